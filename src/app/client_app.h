@@ -1,0 +1,25 @@
+// CClientApp: the program's start and end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/client_util.h"
+#include "platform/platform.h"
+
+namespace quenta {
+
+class CClientApp {
+ public:
+  CClientApp(platform::Platform& platform, CClientUtil& util) : platform_(platform), util_(util) {}
+
+  // The whole start-up: checks, then the main window, a hand-off, or nothing. Returns the process's
+  // exit code. arguments are the command line without the program name.
+  int Run(const std::vector<std::string>& arguments);
+
+ private:
+  platform::Platform& platform_;
+  CClientUtil& util_;
+};
+
+}  // namespace quenta

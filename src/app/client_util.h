@@ -1,0 +1,67 @@
+// CClientUtil: the process-wide utility object (theUtil) that writes the log, makes folders,
+// converts texts and makes the plain HTTP text requests.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/http.h"
+
+namespace quenta {
+
+class CClientUtil {
+ public:
+  CClientUtil() = default;
+  CClientUtil(platform::Clock& clock, platform::Http& http) { Bind(clock, http); }
+  virtual ~CClientUtil() = default;
+  CClientUtil(const CClientUtil&) = delete;
+  CClientUtil& operator=(const CClientUtil&) = delete;
+
+  // The static instance gets its clock and HTTP layer when the program starts.
+  void Bind(platform::Clock& clock, platform::Http& http);
+
+  // The folder "log/" of the program folder; before it is set, records go to "log.txt" in the
+  // current directory.
+  void SetLogFolder(std::string folder);
+  std::string LogFolder() const;
+  void SetCurrentUserId(std::string user_id);
+  std::string CurrentUserId() const;
+  // A secret (the session id) that no later record may show.
+  void AddSecret(std::string secret);
+
+  bool IsDebugMode() const { return debug_mode_.load(); }
+  void SetDebugMode(bool on) { debug_mode_ = on; }
+
+  // True when path names an existing file or folder (a path ending in '/' never matches). When
+  // false and create is set, makes that one folder; the result of the creation is not reported.
+  bool EnsureFolder(const std::string& path, bool create);
+
+  // Appends one record to "log.txt". Safe from any thread; never fails visibly.
+  void WriteLog(std::string_view message);
+
+  // The answer body of a GET ("get", or anything but "post") or POST ("post") on status 200 with
+  // CR and LF removed; the empty text on every failure, which is logged.
+  std::string HttpReq(const std::string& url, const std::string& method);
+
+  // The HTTP layer's time-out for sending and receiving without progress.
+  void SetHttpIdleTimeout(int milliseconds) { http_idle_timeout_ms_ = milliseconds; }
+
+ private:
+  platform::Clock* clock_ = nullptr;
+  platform::Http* http_ = nullptr;
+  mutable std::mutex mutex_;
+  std::string log_folder_;
+  std::string user_id_;
+  std::vector<std::string> secrets_;
+  std::atomic<bool> debug_mode_{false};
+  std::atomic<int> http_idle_timeout_ms_{30000};
+};
+
+// The program's one instance.
+extern CClientUtil theUtil;
+
+}  // namespace quenta

@@ -1,0 +1,20 @@
+// Plovex_Quenta: the desktop client.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/client_app.h"
+#include "app/client_util.h"
+#include "platform/gtk/gtk_platform.h"
+
+int main(int argc, char** argv) {
+  auto backend = platform::gtk::GtkPlatform::Create(&argc, &argv);
+  if (!backend->has_display()) {
+    std::fprintf(stderr, "Plovex_Quenta: cannot open the display (is DISPLAY set?)\n");
+    return 1;
+  }
+  platform::Platform& platform = backend->platform();
+  quenta::theUtil.Bind(platform.clock, platform.http);
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return quenta::CClientApp(platform, quenta::theUtil).Run(arguments);
+}

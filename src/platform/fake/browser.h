@@ -1,0 +1,41 @@
+// A web view that records what native code asked of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/browser.h"
+
+namespace platform::fake {
+
+class FakeBrowser final : public Browser {
+ public:
+  void SetEvents(BrowserEvents* events) override { events_ = events; }
+  // Asks the owner's navigation policy first, as the real view does; a page "loads" at once.
+  void Navigate(std::string_view url) override;
+  void Refresh() override { ++refreshes_; }
+  std::string CurrentUrl() const override { return current_url_; }
+  void SetSilent(bool silent) override { silent_ = silent; }
+  // Recorded only once a page has loaded, as the real view ignores earlier scripts.
+  void RunScript(std::string_view script) override;
+
+  // Test side.
+  const std::vector<std::string>& navigations() const { return navigations_; }
+  const std::vector<std::string>& cancelled() const { return cancelled_; }
+  const std::vector<std::string>& scripts() const { return scripts_; }
+  bool silent() const { return silent_; }
+  int refreshes() const { return refreshes_; }
+  // A page's call of window.external.
+  void CallFromPage(int id, const std::vector<std::string>& args);
+
+ private:
+  BrowserEvents* events_ = nullptr;
+  std::string current_url_;
+  std::vector<std::string> navigations_;
+  std::vector<std::string> cancelled_;
+  std::vector<std::string> scripts_;
+  bool silent_ = false;
+  int refreshes_ = 0;
+};
+
+}  // namespace platform::fake

@@ -1,0 +1,38 @@
+// Records the tray icon's state and the menus it opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/tray.h"
+
+namespace platform::fake {
+
+class FakeTray final : public Tray {
+ public:
+  void SetEvents(TrayEvents* events) override { events_ = events; }
+  bool Add(ResourceId icon, std::string_view tip) override;
+  bool Modify(ResourceId icon, std::string_view tip) override;
+  void Remove() override { present_ = false; }
+  int PopupMenu(const std::vector<MenuItem>& items, Point at) override;
+
+  // Test side.
+  bool present() const { return present_; }
+  ResourceId icon() const { return icon_; }
+  const std::string& tip() const { return tip_; }
+  const std::vector<ResourceId>& icon_history() const { return icon_history_; }
+  const std::vector<std::vector<MenuItem>>& menus() const { return menus_; }
+  void ChooseFromNextMenu(int command) { next_choice_ = command; }
+  TrayEvents* events() const { return events_; }
+
+ private:
+  TrayEvents* events_ = nullptr;
+  bool present_ = false;
+  ResourceId icon_ = kNoIcon;
+  std::string tip_;
+  std::vector<ResourceId> icon_history_;
+  std::vector<std::vector<MenuItem>> menus_;
+  int next_choice_ = 0;
+};
+
+}  // namespace platform::fake

@@ -1,0 +1,64 @@
+#include "platform/fake/window.h"
+
+#include "platform/fake/screen.h"
+
+namespace platform::fake {
+
+FakeWindow::FakeWindow(FakeClock& clock, const WindowSpec& spec, DestroyHook on_destroy)
+    : clock_(clock), on_destroy_(std::move(on_destroy)), spec_(spec), style_(spec.style), title_(spec.title), icon_(spec.icon),
+      rect_(Rect::FromOriginSize({0, 0}, spec.size)) {}
+
+FakeWindow::~FakeWindow() {
+  for (const auto& [id, timer] : timers_) clock_.StopTimer(timer);
+  if (on_destroy_) on_destroy_(this);
+}
+
+void FakeWindow::Show() {
+  visible_ = true;
+  modal_ended_ = false;
+}
+
+void FakeWindow::Restore() {
+  minimised_ = false;
+  visible_ = true;
+}
+
+void FakeWindow::CenterOn(const Window* owner) {
+  const Rect area = owner ? owner->GetRect() : Rect::FromOriginSize({0, 0}, FakeScreen::kSize);
+  const int width = rect_.Width();
+  const int height = rect_.Height();
+  const int left = area.left + (area.Width() - width) / 2;
+  const int top = area.top + (area.Height() - height) / 2;
+  rect_ = Rect::FromOriginSize({left, top}, {width, height});
+}
+
+void FakeWindow::SetUrgent(bool urgent) {
+  if (urgent != urgent_) ++urgency_changes_;
+  urgent_ = urgent;
+}
+
+void FakeWindow::SetTimer(int timer_id, int period_ms) {
+  KillTimer(timer_id);
+  timers_[timer_id] = clock_.StartTimer(period_ms, [this, timer_id] {
+    if (events_) events_->OnTimer(timer_id);
+  });
+}
+
+void FakeWindow::KillTimer(int timer_id) {
+  const auto it = timers_.find(timer_id);
+  if (it == timers_.end()) return;
+  clock_.StopTimer(it->second);
+  timers_.erase(it);
+}
+
+void FakeWindow::EndModal() {
+  modal_ended_ = true;
+  visible_ = false;
+}
+
+void FakeWindow::SetActiveByUser(bool active) {
+  active_ = active;
+  if (events_) events_->OnActivate(active);
+}
+
+}  // namespace platform::fake

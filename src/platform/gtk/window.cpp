@@ -1,0 +1,299 @@
+#include "platform/gtk/window.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/trace.h"
+
+namespace platform::gtk {
+
+struct GtkWindowImpl::TimerContext {
+  GtkWindowImpl* window;
+  int timer_id;
+};
+
+namespace {
+
+constexpr const char* kNoTitle = "";
+
+MouseButton ButtonOf(guint button) {
+  switch (button) {
+    case 3: return MouseButton::kRight;
+    case 2: return MouseButton::kMiddle;
+    default: return MouseButton::kLeft;
+  }
+}
+
+}  // namespace
+
+GtkWindowImpl::GtkWindowImpl(const WindowSpec& spec, std::string resource_folder)
+    : resource_folder_(std::move(resource_folder)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), spec.size.width, spec.size.height);
+  if (spec.popup) {
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
+    WindowStyle style;
+    style.caption = false;
+    style.taskbar = false;
+    style.minimise_box = false;
+    SetStyle(style);
+  } else {
+    SetStyle(spec.style);
+  }
+  if (spec.icon != kNoIcon) SetIcon(spec.icon);
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+  g_signal_connect(window_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(OnScroll), this);
+}
+
+GtkWindowImpl::~GtkWindowImpl() {
+  for (const auto& [id, source] : timers_) g_source_remove(source);
+  browser_.reset();
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+  if (modal_loop_) g_main_loop_quit(modal_loop_);
+}
+
+void GtkWindowImpl::Show() {
+  gtk_widget_show_all(window_);
+  Trace({"window", "show", Title()});
+}
+
+void GtkWindowImpl::Hide() {
+  gtk_widget_hide(window_);
+  Trace({"window", "hide", Title()});
+}
+
+void GtkWindowImpl::Minimise() {
+  gtk_window_iconify(GTK_WINDOW(window_));
+  minimised_ = true;
+  Trace({"window", "minimise", Title()});
+}
+
+void GtkWindowImpl::Restore() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_widget_show_all(window_);
+  minimised_ = false;
+  Trace({"window", "restore", Title()});
+}
+
+bool GtkWindowImpl::IsVisible() const { return gtk_widget_get_visible(window_); }
+
+void GtkWindowImpl::SetEnabled(bool enabled) {
+  gtk_widget_set_sensitive(window_, enabled);
+  Trace({"window", enabled ? "enable" : "disable", Title()});
+}
+
+bool GtkWindowImpl::IsEnabled() const { return gtk_widget_get_sensitive(window_); }
+
+void GtkWindowImpl::SetTitle(std::string_view title) {
+  const std::string text(title);
+  gtk_window_set_title(GTK_WINDOW(window_), text.c_str());
+  Trace({"window", "title", text});
+}
+
+std::string GtkWindowImpl::Title() const {
+  const char* title = gtk_window_get_title(GTK_WINDOW(window_));
+  return title ? title : kNoTitle;
+}
+
+void GtkWindowImpl::SetStyle(const WindowStyle& style) {
+  gtk_window_set_decorated(GTK_WINDOW(window_), style.caption);
+  gtk_window_set_resizable(GTK_WINDOW(window_), style.resizable);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), !style.taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), !style.taskbar);
+}
+
+void GtkWindowImpl::SetIcon(ResourceId icon) {
+  const std::string path = resource_folder_ + "icons/" + std::to_string(icon) + ".png";
+  GError* error = nullptr;
+  if (!gtk_window_set_icon_from_file(GTK_WINDOW(window_), path.c_str(), &error)) g_clear_error(&error);
+}
+
+Rect GtkWindowImpl::GetRect() const {
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  return Rect::FromOriginSize({x, y}, {width, height});
+}
+
+void GtkWindowImpl::SetRect(const Rect& rect) {
+  gtk_window_move(GTK_WINDOW(window_), rect.left, rect.top);
+  gtk_window_resize(GTK_WINDOW(window_), rect.Width() > 0 ? rect.Width() : 1, rect.Height() > 0 ? rect.Height() : 1);
+  Trace({"window", "place", Title(),
+         std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.Width()) + "x" +
+             std::to_string(rect.Height())});
+}
+
+Size GtkWindowImpl::ClientSize() const {
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  return {width, height};
+}
+
+void GtkWindowImpl::SetMinimumSize(Size size) {
+  GdkGeometry geometry{};
+  geometry.min_width = size.width;
+  geometry.min_height = size.height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void GtkWindowImpl::CenterOn(const Window* owner) {
+  Rect area;
+  if (owner) {
+    area = owner->GetRect();
+  } else {
+    GdkRectangle workarea{};
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+    if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+    if (monitor) gdk_monitor_get_geometry(monitor, &workarea);
+    area = Rect::FromOriginSize({workarea.x, workarea.y}, {workarea.width, workarea.height});
+  }
+  const Rect rect = GetRect();
+  gtk_window_move(GTK_WINDOW(window_), area.left + (area.Width() - rect.Width()) / 2,
+                  area.top + (area.Height() - rect.Height()) / 2);
+}
+
+void GtkWindowImpl::SetTopmost(bool topmost) {
+  gtk_window_set_keep_above(GTK_WINDOW(window_), topmost);
+  Trace({"window", topmost ? "topmost" : "not-topmost", Title()});
+}
+
+void GtkWindowImpl::Activate() {
+  gtk_window_present(GTK_WINDOW(window_));
+  Trace({"window", "activate", Title()});
+}
+
+bool GtkWindowImpl::IsActive() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+void GtkWindowImpl::SetUrgent(bool urgent) {
+  gtk_window_set_urgency_hint(GTK_WINDOW(window_), urgent);
+  Trace({"window", urgent ? "urgent" : "not-urgent", Title()});
+}
+
+void GtkWindowImpl::SetTimer(int timer_id, int period_ms) {
+  KillTimer(timer_id);
+  auto* context = new TimerContext{this, timer_id};
+  timers_[timer_id] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(period_ms), OnTimerTick, context,
+                                         [](gpointer data) { delete static_cast<TimerContext*>(data); });
+}
+
+void GtkWindowImpl::KillTimer(int timer_id) {
+  const auto it = timers_.find(timer_id);
+  if (it == timers_.end()) return;
+  g_source_remove(it->second);
+  timers_.erase(it);
+}
+
+Browser& GtkWindowImpl::GetBrowser() {
+  if (!browser_) browser_ = MakeBrowser(window_);
+  return *browser_;
+}
+
+void GtkWindowImpl::EndModal() {
+  gtk_widget_hide(window_);
+  if (modal_loop_) g_main_loop_quit(modal_loop_);
+}
+
+void GtkWindowImpl::RunModalLoop() {
+  GMainLoop* outer = modal_loop_;
+  modal_loop_ = g_main_loop_new(nullptr, FALSE);
+  Show();
+  Trace({"window", "modal", Title()});
+  g_main_loop_run(modal_loop_);
+  g_main_loop_unref(modal_loop_);
+  modal_loop_ = outer;
+}
+
+int GtkWindowImpl::OnDelete(GtkWidget*, void*, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  Trace({"window", "close-request", window->Title()});
+  if (window->events_) window->events_->OnCloseRequest();
+  return TRUE;  // the owner decides; the window is never destroyed behind its back
+}
+
+int GtkWindowImpl::OnWindowState(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* state = static_cast<GdkEventWindowState*>(event);
+  if (state->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+    const bool iconified = state->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    const bool by_user = iconified && !window->minimised_;
+    window->minimised_ = iconified;
+    if (by_user && window->events_) window->events_->OnMinimised();
+  }
+  return FALSE;
+}
+
+void GtkWindowImpl::OnActiveChanged(void*, void*, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  if (window->events_) window->events_->OnActivate(window->IsActive());
+}
+
+void GtkWindowImpl::OnSizeAllocate(GtkWidget*, void* allocation, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* area = static_cast<GtkAllocation*>(allocation);
+  if (window->events_) window->events_->OnResize({area->width, area->height});
+}
+
+int GtkWindowImpl::OnKeyPress(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* key = static_cast<GdkEventKey*>(event);
+  if (!window->events_) return FALSE;
+  return window->events_->OnKeyDown(key->keyval, key->state & GDK_CONTROL_MASK, key->state & GDK_MOD1_MASK);
+}
+
+int GtkWindowImpl::OnButtonPress(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* button = static_cast<GdkEventButton*>(event);
+  if (!window->events_) return FALSE;
+  const Point point{static_cast<int>(button->x), static_cast<int>(button->y)};
+  if (button->type == GDK_2BUTTON_PRESS) {
+    window->events_->OnDoubleClick(point);
+  } else if (button->type == GDK_BUTTON_PRESS) {
+    window->events_->OnMouseDown(ButtonOf(button->button), point);
+  }
+  return FALSE;
+}
+
+int GtkWindowImpl::OnButtonRelease(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* button = static_cast<GdkEventButton*>(event);
+  if (window->events_) {
+    window->events_->OnMouseUp(ButtonOf(button->button), {static_cast<int>(button->x), static_cast<int>(button->y)});
+  }
+  return FALSE;
+}
+
+int GtkWindowImpl::OnMotion(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* motion = static_cast<GdkEventMotion*>(event);
+  if (window->events_) window->events_->OnMouseMove({static_cast<int>(motion->x), static_cast<int>(motion->y)});
+  return FALSE;
+}
+
+int GtkWindowImpl::OnScroll(GtkWidget*, void* event, void* self) {
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  const auto* scroll = static_cast<GdkEventScroll*>(event);
+  if (!window->events_) return FALSE;
+  if (scroll->direction == GDK_SCROLL_UP) window->events_->OnMouseWheel(120);
+  if (scroll->direction == GDK_SCROLL_DOWN) window->events_->OnMouseWheel(-120);
+  return FALSE;
+}
+
+int GtkWindowImpl::OnTimerTick(void* data) {
+  const auto* context = static_cast<TimerContext*>(data);
+  if (context->window->events_) context->window->events_->OnTimer(context->timer_id);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,77 @@
+// A GtkWindow behind the Window interface.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/browser.h"
+#include "platform/window.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GMainLoop GMainLoop;
+
+namespace platform::gtk {
+
+class GtkWindowImpl final : public Window {
+ public:
+  GtkWindowImpl(const WindowSpec& spec, std::string resource_folder);
+  ~GtkWindowImpl() override;
+
+  void SetEvents(WindowEvents* events) override { events_ = events; }
+  void Show() override;
+  void Hide() override;
+  void Minimise() override;
+  void Restore() override;
+  bool IsVisible() const override;
+  bool IsMinimised() const override { return minimised_; }
+  void SetEnabled(bool enabled) override;
+  bool IsEnabled() const override;
+  void SetTitle(std::string_view title) override;
+  std::string Title() const override;
+  void SetStyle(const WindowStyle& style) override;
+  void SetIcon(ResourceId icon) override;
+  Rect GetRect() const override;
+  void SetRect(const Rect& rect) override;
+  Size ClientSize() const override;
+  void SetMinimumSize(Size size) override;
+  void CenterOn(const Window* owner) override;
+  void SetTopmost(bool topmost) override;
+  void Activate() override;
+  bool IsActive() const override;
+  void SetUrgent(bool urgent) override;
+  void SetTimer(int timer_id, int period_ms) override;
+  void KillTimer(int timer_id) override;
+  Browser& GetBrowser() override;
+  void EndModal() override;
+
+  // The modal run of Ui::RunModal.
+  void RunModalLoop();
+  GtkWidget* widget() const { return window_; }
+
+ private:
+  struct TimerContext;
+  static int OnDelete(GtkWidget*, void*, void* self);
+  static int OnWindowState(GtkWidget*, void* event, void* self);
+  static void OnActiveChanged(void*, void*, void* self);
+  static void OnSizeAllocate(GtkWidget*, void* allocation, void* self);
+  static int OnKeyPress(GtkWidget*, void* event, void* self);
+  static int OnButtonPress(GtkWidget*, void* event, void* self);
+  static int OnButtonRelease(GtkWidget*, void* event, void* self);
+  static int OnMotion(GtkWidget*, void* event, void* self);
+  static int OnScroll(GtkWidget*, void* event, void* self);
+  static int OnTimerTick(void* context);
+
+  std::string resource_folder_;
+  GtkWidget* window_ = nullptr;
+  WindowEvents* events_ = nullptr;
+  bool minimised_ = false;
+  GMainLoop* modal_loop_ = nullptr;
+  std::map<int, unsigned> timers_;  // timer id -> GLib source id
+  std::unique_ptr<Browser> browser_;
+};
+
+// The WebKit view filling a window (browser.cpp).
+std::unique_ptr<Browser> MakeBrowser(GtkWidget* window);
+
+}  // namespace platform::gtk

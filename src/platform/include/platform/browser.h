@@ -1,0 +1,37 @@
+// The web view of a window: navigation, scripts into the page, and the page's calls into native code.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class BrowserEvents {
+ public:
+  virtual ~BrowserEvents() = default;
+
+  // Asked before every navigation of the view (also new-window requests); false cancels it.
+  virtual bool OnBeforeNavigate(const std::string& /*url*/) { return true; }
+  virtual void OnDocumentComplete(const std::string& /*url*/) {}
+  // A page called window.external.<name>(...): the callback id and its arguments as texts, in the
+  // page's order. page_url is the view's address when the call arrived.
+  virtual void OnPageCall(int /*id*/, const std::vector<std::string>& /*args*/,
+                          const std::string& /*page_url*/) {}
+};
+
+class Browser {
+ public:
+  virtual ~Browser() = default;
+
+  virtual void SetEvents(BrowserEvents* events) = 0;
+  virtual void Navigate(std::string_view url) = 0;
+  virtual void Refresh() = 0;
+  virtual std::string CurrentUrl() const = 0;
+  // Suppresses script-error reporting of the page.
+  virtual void SetSilent(bool silent) = 0;
+  // Runs script text in the page; nothing happens before the first page has loaded.
+  virtual void RunScript(std::string_view script) = 0;
+};
+
+}  // namespace platform

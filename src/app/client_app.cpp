@@ -1,7 +1,5 @@
 #include "app/client_app.h"
 
-#include <memory>
-
 #include "app/command_line.h"
 #include "app/deployment.h"
 #include "app/folders.h"
@@ -28,8 +26,9 @@ int CClientApp::Run(const std::vector<std::string>& arguments) {
 
   const std::string program_path = platform_.processes.CurrentExecutablePath();
   const ClientFolders folders = ClientFolders::ForProgram(program_path);
-  auto main_dlg = std::make_unique<CMainDlg>(platform_, util_, program_path,
-                                             LoadDeploymentSettings(folders.program + kDeploymentFileName));
+  main_window_ = std::make_unique<CMainDlg>(platform_, util_, program_path,
+                                            LoadDeploymentSettings(folders.program + kDeploymentFileName));
+  CMainDlg* const main_dlg = main_window_.get();
 
   if (!CheckInstallation(platform_.registry, platform_.ui, program_path)) return 0;
   main_dlg->SetUpdateAddress(CheckForUpdate(util_, main_dlg->addresses().version_check));
@@ -63,6 +62,7 @@ int CClientApp::Run(const std::vector<std::string>& arguments) {
       break;
     }
   }
+  main_window_.reset();
   return 0;
 }
 

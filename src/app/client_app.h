@@ -1,11 +1,13 @@
 // CClientApp: the program's start and end.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/client_util.h"
 #include "platform/platform.h"
+#include "shell/main_dlg.h"
 
 namespace quenta {
 
@@ -17,9 +19,13 @@ class CClientApp {
   // exit code. arguments are the command line without the program name.
   int Run(const std::vector<std::string>& arguments);
 
+  // The application's main window while start-up has one.
+  CMainDlg* main_window() const { return main_window_.get(); }
+
  private:
   platform::Platform& platform_;
   CClientUtil& util_;
+  std::unique_ptr<CMainDlg> main_window_;
 };
 
 }  // namespace quenta

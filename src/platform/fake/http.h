@@ -17,6 +17,13 @@ struct FakeHttpAnswer {
   std::map<std::string, std::string> headers;
   std::optional<std::string> send_error;  // the layer's error text when sending fails
   std::size_t chunk = 4096;               // bytes available per read
+
+  static FakeHttpAnswer With(long status, std::string body = {}) {
+    FakeHttpAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+  }
 };
 
 struct FakeHttpRequest {

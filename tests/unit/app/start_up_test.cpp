@@ -43,7 +43,10 @@ class StartUpTest : public ::testing::Test {
   StartUpTest() {
     world_.registry.SetValue(platform::kInstallationKey, "exepath", program_);
     std::filesystem::create_directories(dir_ / "config");
+    // Records written before the log folder is known land in the current directory.
+    std::filesystem::current_path(dir_.path());
   }
+  ~StartUpTest() override { std::filesystem::current_path(previous_directory_); }
 
   int Run(std::vector<std::string> arguments) { return app_.Run(arguments); }
   std::string Log() { return Slurp(dir_ / "log/log.txt"); }
@@ -58,6 +61,7 @@ class StartUpTest : public ::testing::Test {
     });
   }
 
+  const std::filesystem::path previous_directory_ = std::filesystem::current_path();
   testing::TempDir dir_;
   std::string program_ = dir_ / "Plovex_Quenta";
   FakeWorld world_;

@@ -1,0 +1,131 @@
+"""End-to-end harness: a virtual desktop (Xvfb, a window manager, a tray host), an installed client,
+and the client's QUENTA_TRACE lines, which tests read instead of pixels."""
+
+import fcntl
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+SOURCE_DIR = os.environ["QUENTA_SOURCE_DIR"]
+BUILD_DIR = os.environ["QUENTA_BUILD_DIR"]
+TIMEOUT = 60  # the sanitizer build starts slowly
+
+
+def wait_until(predicate, timeout=TIMEOUT, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Desktop:
+    """Xvfb on a display number it picks itself, with openbox and trayer, and a private user
+    environment (home, configuration, runtime folder)."""
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="quenta-e2e-")
+        runtime = os.path.join(self.root, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = dict(os.environ)
+        self.env.update(
+            HOME=os.path.join(self.root, "home"),
+            XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+            XDG_RUNTIME_DIR=runtime,
+            ASAN_OPTIONS="detect_leaks=0",  # the toolkit keeps process-lifetime allocations
+            NO_AT_BRIDGE="1",
+            GDK_BACKEND="x11",
+        )
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        os.makedirs(self.env["HOME"])
+        read_fd, write_fd = os.pipe()
+        self.processes = [subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        os.close(write_fd)
+        with os.fdopen(read_fd) as display_pipe:
+            display = display_pipe.readline().strip()
+        if not display:
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + display
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.processes.append(subprocess.Popen(
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_until(lambda: self.run(["xdotool", "search", "--class", "openbox"], check=False).returncode in (0, 1),
+                   what="the window manager")
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            process.kill()
+            process.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run(self, command, check=True):
+        return subprocess.run(command, env=self.env, check=check, capture_output=True, text=True, timeout=TIMEOUT)
+
+    def install(self, name="installed"):
+        """Installs the build into a folder of this desktop's user; returns the program folder."""
+        prefix = os.path.join(self.root, name)
+        self.run([os.path.join(SOURCE_DIR, "scripts", "install"), BUILD_DIR, prefix])
+        return prefix
+
+    def find_window(self, name_pattern):
+        result = self.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern], check=False)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path], check=False)
+
+
+class Client:
+    """One run of the client program with its own trace file."""
+
+    def __init__(self, desktop, program, args=(), name="client"):
+        self.desktop = desktop
+        self.trace_path = os.path.join(desktop.root, name + ".trace")
+        env = dict(desktop.env, QUENTA_TRACE=self.trace_path)
+        self.log = open(os.path.join(desktop.root, name + ".out"), "w")
+        self.process = subprocess.Popen([program, *args], env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=desktop.root)
+
+    def trace(self):
+        try:
+            with open(self.trace_path, encoding="utf-8") as f:
+                return [line.rstrip("\n").split("\t") for line in f]
+        except FileNotFoundError:
+            return []
+
+    def has(self, *fields):
+        return any(line[:len(fields)] == list(fields) for line in self.trace())
+
+    def wait_for(self, *fields, timeout=TIMEOUT):
+        wait_until(lambda: self.has(*fields), timeout, what=" ".join(fields))
+
+    def wait_exit(self, timeout=TIMEOUT):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+class HeldFile:
+    """Holds a presence file the way a logged-in client does: an exclusive lock."""
+
+    def __init__(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.file = open(path, "a")
+        fcntl.flock(self.file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+    def release(self):
+        self.file.close()

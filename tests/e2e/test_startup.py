@@ -1,0 +1,86 @@
+"""The installed client starts, checks its installation and hands requests to a running instance."""
+
+import os
+import shutil
+import unittest
+
+from harness import BUILD_DIR, Client, Desktop, HeldFile, wait_until
+
+
+class StartUp(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.clients = []
+
+    def tearDown(self):
+        # What the screen showed at the end, for people looking into a failure.
+        self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
+        for client in self.clients:
+            client.stop()
+        self.desktop.__exit__(None, None, None)
+
+    def start(self, program, *args, name="client"):
+        client = Client(self.desktop, program, args, name)
+        self.clients.append(client)
+        return client
+
+    def test_installed_client_opens_its_main_window_and_the_close_button_ends_the_run(self):
+        folder = self.desktop.install()
+        client = self.start(os.path.join(folder, "Plovex_Quenta"))
+        client.wait_for("window", "modal", "PlovexQuenta")
+        window = wait_until(lambda: self.desktop.find_window("^PlovexQuenta$"), what="the main window")
+        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"])
+        self.assertEqual(client.wait_exit(), 0)
+        self.assertTrue(client.has("window", "close-request", "PlovexQuenta"))
+        for folder_name in ("temp", "temp/user", "temp/msg", "temp/screenshot", "log"):
+            self.assertTrue(os.path.isdir(os.path.join(folder, folder_name)), folder_name)
+        self.assertTrue(os.path.isfile(os.path.join(folder, "config.ini")))
+
+    def test_a_program_that_is_not_the_installed_one_says_so_and_ends(self):
+        cases = [
+            ("elsewhere", True, "启动失败，请重新安装正确的版本或重新安装。code:102"),
+            ("never-installed", False, "启动失败，建议立即重新安装。code:102"),
+        ]
+        for name, installed, message in cases:
+            with self.subTest(name):
+                if installed:
+                    self.desktop.install()
+                else:
+                    shutil.rmtree(self.desktop.env["XDG_CONFIG_HOME"], ignore_errors=True)
+                copy = os.path.join(self.desktop.root, name)
+                os.makedirs(copy, exist_ok=True)
+                shutil.copy(os.path.join(BUILD_DIR, "src", "app", "Plovex_Quenta"), copy)
+                client = self.start(os.path.join(copy, "Plovex_Quenta"), name=name)
+                client.wait_for("messagebox", "Plovex_Quenta", message)
+                dialog = wait_until(lambda: self.desktop.find_window("^Plovex_Quenta$"), what="the message box")
+                self.desktop.run(["xdotool", "windowactivate", "--sync", dialog, "key", "Return"])
+                self.assertEqual(client.wait_exit(), 0)
+                self.assertFalse(client.has("window", "modal", "PlovexQuenta"))
+
+    def test_a_second_start_without_a_user_brings_the_first_window_to_the_front(self):
+        program = os.path.join(self.desktop.install(), "Plovex_Quenta")
+        first = self.start(program, name="first")
+        first.wait_for("window", "modal", "PlovexQuenta")
+        window = wait_until(lambda: self.desktop.find_window("^PlovexQuenta$"), what="the main window")
+        self.desktop.run(["xdotool", "windowminimize", "--sync", window])
+        second = self.start(program, "//messageto/?touid=5", name="second")
+        self.assertEqual(second.wait_exit(), 0)
+        self.assertFalse(second.has("window", "modal", "PlovexQuenta"))
+        first.wait_for("window", "activate", "PlovexQuenta")
+        self.assertIsNone(first.process.poll())
+
+    def test_a_second_start_for_a_held_user_leaves_the_contact_and_ends(self):
+        folder = self.desktop.install()
+        held = HeldFile(os.path.join(folder, "user", "7", "user_7.txt"))
+        try:
+            second = self.start(os.path.join(folder, "Plovex_Quenta"), "//messageto/?myuid=7&touid=5", name="second")
+            self.assertEqual(second.wait_exit(), 0)
+            self.assertFalse(second.has("window", "modal", "PlovexQuenta"))
+            with open(os.path.join(folder, "user", "7", "touid_7.txt")) as contact:
+                self.assertEqual(contact.read(), "5")
+        finally:
+            held.release()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -52,13 +52,9 @@ std::optional<UrlParts> SplitUrl(std::string_view url) {
 
   const std::size_t fragment = object.find('#');
   if (fragment != std::string_view::npos) object = object.substr(0, fragment);
-  if (object.empty()) {
-    parts.object = "/";
-  } else if (object.front() == '?') {
-    parts.object = "/" + std::string(object);
-  } else {
-    parts.object = std::string(object);
-  }
+  // A request always names a path; a bare query belongs to the root.
+  if (object.empty() || object.front() == '?') parts.object.push_back('/');
+  parts.object.append(object);
   return parts;
 }
 

@@ -66,6 +66,8 @@ class RealPlatform final : public GtkPlatform {
 }  // namespace
 
 std::unique_ptr<GtkPlatform> GtkPlatform::Create(int* argc, char*** argv) {
+  // Global hot keys, idle time and window placement are X11 services.
+  gdk_set_allowed_backends("x11");
   const bool has_display = gtk_init_check(argc, argv);
   return std::make_unique<RealPlatform>(has_display);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gtk/backends.h"
+#include "platform/gtk/files.h"
 #include "platform/gtk/trace.h"
 #include "platform/unique_fd.h"
 
@@ -57,20 +58,6 @@ std::optional<std::string> RandomKey(std::size_t size) {
   return key;
 }
 
-std::string ConfigHome() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config";
-}
-
-// A folder that only its owner (this user) can enter.
-bool PrivateFolder(const std::string& path) {
-  ::mkdir(path.c_str(), 0700);
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-  return (info.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
-}
-
 std::optional<std::string> ReadKeyFile(const std::string& path, std::size_t size) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) return std::nullopt;
@@ -90,8 +77,8 @@ class SecretKeyring final : public Keyring {
     // A key file made earlier stays the key, so sealed values keep opening.
     if (auto key = ReadKeyFile(key_file, size)) return key;
     if (auto key = FromSecretService(name, size)) return key;
-    ::mkdir(ConfigHome().c_str(), 0700);
-    if (!PrivateFolder(folder) || !PrivateFolder(key_folder)) return std::nullopt;
+    // Keys live where only this user can reach them.
+    if (!MakeFolders(key_folder) || !IsPrivateFolder(folder) || !IsPrivateFolder(key_folder)) return std::nullopt;
     auto key = RandomKey(size);
     if (!key) return std::nullopt;
     UniqueFd fd(::open(key_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));

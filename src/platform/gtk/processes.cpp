@@ -1,1 +1,59 @@
-// Being written.
+#include <unistd.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "platform/gtk/backends.h"
+#include "platform/gtk/files.h"
+#include "platform/gtk/pid_listing.h"
+#include "platform/gtk/trace.h"
+
+namespace platform::gtk {
+
+namespace {
+
+// The program file a /proc/<pid>/exe link names. A file replaced while its program runs (an
+// update) is still named by its path, without the kernel's " (deleted)" mark.
+std::optional<std::string> ProgramPath(const std::string& exe_link) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(exe_link.c_str(), target, sizeof target);
+  if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) return std::nullopt;
+  std::string path(target, static_cast<std::size_t>(length));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+  return path;
+}
+
+// The program file's name; for processes whose link we may not read (other users'), the name the
+// kernel keeps for it. Nothing when the process has gone meanwhile.
+std::optional<std::string> ExecutableName(int pid) {
+  const std::string folder = "/proc/" + std::to_string(pid);
+  if (const auto path = ProgramPath(folder + "/exe")) return path->substr(path->rfind('/') + 1);
+  auto comm = ReadFileIfPresent(folder + "/comm");
+  if (!comm || comm->empty()) return std::nullopt;
+  if (comm->back() == '\n') comm->pop_back();
+  return comm;
+}
+
+class ProcFsProcesses final : public Processes {
+ public:
+  std::vector<ProcessEntry> Snapshot() override {
+    std::vector<ProcessEntry> entries;
+    for (const int pid : ListPids("/proc", "")) {
+      if (auto name = ExecutableName(pid)) entries.push_back({pid, std::move(*name)});
+    }
+    Trace({"processes", "snapshot", std::to_string(entries.size())});
+    return entries;
+  }
+
+  int CurrentPid() const override { return static_cast<int>(::getpid()); }
+
+  std::string CurrentExecutablePath() const override { return ProgramPath("/proc/self/exe").value_or(std::string()); }
+};
+
+}  // namespace
+
+std::unique_ptr<Processes> MakeProcesses() { return std::make_unique<ProcFsProcesses>(); }
+
+}  // namespace platform::gtk

@@ -1,6 +1,8 @@
 // Reading and writing whole files in tests.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +17,12 @@ inline std::string Slurp(const std::string& path) {
 inline void Spit(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+// The permission bits of a file or folder; 0 when it does not exist.
+inline mode_t FileMode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 }  // namespace quenta::testing

@@ -1,0 +1,67 @@
+// The real process list, read from /proc.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "integration/platform/support/child_process.h"
+#include "integration/platform/support/scratch_environment.h"
+#include "platform/gtk/backends.h"
+
+namespace {
+
+using quenta::test::ChildProcess;
+
+class ProcessesTest : public ::testing::Test {
+ protected:
+  quenta::test::ScratchEnvironment env_;
+  std::unique_ptr<platform::Processes> processes_ = platform::gtk::MakeProcesses();
+};
+
+std::optional<std::string> NameOf(const std::vector<platform::ProcessEntry>& snapshot, int pid) {
+  for (const auto& entry : snapshot) {
+    if (entry.pid == pid) return entry.executable_name;
+  }
+  return std::nullopt;
+}
+
+TEST_F(ProcessesTest, SnapshotNamesEachProcessByItsProgramFile) {
+  struct Case {
+    bool delete_program_file;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {false, "the name must be the program file's, not the kernel's 15-byte short name"},
+      {true, "a program file replaced while running must not be named \"... (deleted)\""},
+  };
+  for (const Case& c : cases) {
+    // A name longer than the kernel's short name, so that both sources give different answers.
+    const std::string program = env_.root() + "/Plovex_Quenta_Probe";
+    std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+    ChildProcess probe(program, {"Plovex_Quenta_Probe", "600"});
+    ASSERT_NE(probe.pid(), 0);
+    if (c.delete_program_file) std::filesystem::remove(program);
+
+    EXPECT_EQ(NameOf(processes_->Snapshot(), probe.pid()), "Plovex_Quenta_Probe") << c.fault;
+  }
+}
+
+TEST_F(ProcessesTest, SnapshotIsInPidOrderAndHoldsThisProcess) {
+  const auto snapshot = processes_->Snapshot();
+  ASSERT_FALSE(snapshot.empty());
+  const auto out_of_order =
+      std::adjacent_find(snapshot.begin(), snapshot.end(), [](const auto& a, const auto& b) { return a.pid >= b.pid; });
+  EXPECT_TRUE(out_of_order == snapshot.end());
+  EXPECT_TRUE(env_.HasTraceLine({"processes", "snapshot", std::to_string(snapshot.size())}));
+  EXPECT_EQ(processes_->CurrentPid(), static_cast<int>(::getpid()));
+  EXPECT_EQ(NameOf(snapshot, ::getpid()), std::filesystem::path(TEST_PROGRAM_PATH).filename().string());
+}
+
+TEST_F(ProcessesTest, CurrentExecutablePathIsThisProgramsFile) {
+  EXPECT_EQ(processes_->CurrentExecutablePath(), std::filesystem::canonical(TEST_PROGRAM_PATH).string());
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The WebKit view against real pages: navigation asked for and refused, load completion, scripts
+// only after the first page, new-window requests kept in the view, keys the page never sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "integration/support/temp_folder.h"
+#include "integration/x11/child_process.h"
+#include "integration/x11/x11_platform.h"
+#include "platform/browser.h"
+
+namespace x11_test {
+namespace {
+
+// Pages written to a temporary folder, addressed by file: URLs.
+class Pages {
+ public:
+  std::string Add(const std::string& name, const std::string& html) {
+    const std::string path = folder_.path() + "/" + name;
+    std::ofstream(path) << html;
+    return "file://" + path;
+  }
+  // An address that is never written: pages report to the test by navigating to it.
+  std::string ReportUrl() const { return "file://" + folder_.path() + "/report"; }
+
+ private:
+  test_support::TempFolder folder_;
+};
+
+class Recorder final : public platform::BrowserEvents {
+ public:
+  bool OnBeforeNavigate(const std::string& url) override {
+    asked.push_back(url);
+    return allow ? allow(url) : true;
+  }
+  void OnDocumentComplete(const std::string& url) override {
+    completed.push_back(url);
+    if (on_complete) on_complete(url);
+  }
+
+  std::function<bool(const std::string&)> allow;
+  std::function<void(const std::string&)> on_complete;
+  std::vector<std::string> asked;
+  std::vector<std::string> completed;
+};
+
+bool AnyStartsWith(const std::vector<std::string>& urls, const std::string& prefix) {
+  return std::any_of(urls.begin(), urls.end(), [&](const std::string& url) { return url.starts_with(prefix); });
+}
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = X11Platform();
+    if (!platform_) GTEST_SKIP() << "needs an X display";
+  }
+
+  platform::Platform* platform_ = nullptr;
+  Pages pages_;
+};
+
+TEST_F(BrowserTest, NavigationIsAskedForAndCompletes) {
+  const std::string page = pages_.Add("a.html", "<p>a</p>");
+  UiLoop loop(*platform_);
+  platform::Browser& browser = loop.window().GetBrowser();
+  Recorder recorder;
+  recorder.on_complete = [&](const std::string&) { loop.Finish(); };
+  browser.SetEvents(&recorder);
+
+  EXPECT_EQ(browser.CurrentUrl(), "") << "no page yet";
+  browser.Navigate(page);
+  ASSERT_TRUE(loop.Run());
+  EXPECT_EQ(recorder.asked, std::vector<std::string>{page});
+  EXPECT_EQ(recorder.completed, std::vector<std::string>{page});
+  EXPECT_EQ(browser.CurrentUrl(), page);
+}
+
+TEST_F(BrowserTest, RefusedNavigationNeverLoads) {
+  const std::string start = pages_.Add("start.html", "<p>start</p>");
+  const std::string refused = pages_.Add("refused.html", "<p>refused</p>");
+  const std::string next = pages_.Add("next.html", "<p>next</p>");
+  struct Case {
+    const char* source;
+    std::function<void(platform::Browser&)> leave_start;
+  };
+  const std::vector<Case> cases = {
+      {"the client", [&](platform::Browser& browser) { browser.Navigate(refused); }},
+      {"the page", [&](platform::Browser& browser) { browser.RunScript("location.href = '" + refused + "';"); }},
+  };
+  for (const Case& c : cases) {
+    UiLoop loop(*platform_);
+    platform::Browser& browser = loop.window().GetBrowser();
+    Recorder recorder;
+    recorder.allow = [&](const std::string& url) {
+      if (url != refused) return true;
+      // Only once the refusal is through does the next navigation start, so the view cannot
+      // simply have dropped the refused one for it.
+      platform_->ui.Post([&] { browser.Navigate(next); });
+      return false;
+    };
+    recorder.on_complete = [&](const std::string& url) {
+      if (url == start) c.leave_start(browser);
+      if (url == next) loop.Finish();
+    };
+    browser.SetEvents(&recorder);
+    browser.Navigate(start);
+    ASSERT_TRUE(loop.Run()) << c.source;
+    EXPECT_TRUE(AnyStartsWith(recorder.asked, refused)) << c.source;
+    EXPECT_EQ(recorder.completed, (std::vector<std::string>{start, next})) << c.source;
+    EXPECT_EQ(browser.CurrentUrl(), next) << c.source;
+  }
+}
+
+TEST_F(BrowserTest, ScriptsRunOnlyOnceAPageHasLoaded) {
+  const std::string page = pages_.Add("page.html", "<p>page</p>");
+  const std::string early = pages_.ReportUrl() + "?early";
+  const std::string late = pages_.ReportUrl() + "?late";
+  UiLoop loop(*platform_);
+  platform::Browser& browser = loop.window().GetBrowser();
+  Recorder recorder;
+  recorder.allow = [&](const std::string& url) {
+    if (url != late) return url == page;
+    loop.Finish();
+    return false;
+  };
+  recorder.on_complete = [&](const std::string&) { browser.RunScript("location.href = '" + late + "';"); };
+  browser.SetEvents(&recorder);
+
+  browser.RunScript("location.href = '" + early + "';");
+  browser.Navigate(page);
+  ASSERT_TRUE(loop.Run());
+  EXPECT_FALSE(AnyStartsWith(recorder.asked, early)) << "a script before the first page must not run";
+  EXPECT_TRUE(AnyStartsWith(recorder.asked, late));
+}
+
+TEST_F(BrowserTest, NewWindowRequestsOpenInTheSameView) {
+  const std::string target = pages_.Add("target.html", "<p>target</p>");
+  const std::string links = pages_.Add("links.html", "<a id='away' href='" + target + "' target='_blank'>away</a>");
+  const std::string opener = pages_.Add("opener.html", "<script>window.open('" + target + "');</script>");
+  struct Case {
+    const char* how;
+    std::string start;
+    std::string script;  // run once start has loaded
+  };
+  const std::vector<Case> cases = {
+      {"a link to a new window", links, "document.getElementById('away').click();"},
+      {"window.open from a script run by the client", links, "window.open('" + target + "');"},
+      {"window.open by the page itself, with no click", opener, ""},
+  };
+  for (const Case& c : cases) {
+    UiLoop loop(*platform_);
+    platform::Browser& browser = loop.window().GetBrowser();
+    Recorder recorder;
+    recorder.on_complete = [&](const std::string& url) {
+      if (url == c.start && !c.script.empty()) browser.RunScript(c.script);
+      if (url == target) loop.Finish();
+    };
+    browser.SetEvents(&recorder);
+    browser.Navigate(c.start);
+    ASSERT_TRUE(loop.Run()) << c.how;
+    // A page opening a window while it loads still completes as itself.
+    EXPECT_EQ(recorder.completed, (std::vector<std::string>{c.start, target})) << c.how;
+    EXPECT_EQ(browser.CurrentUrl(), target) << c.how;
+    EXPECT_TRUE(AnyStartsWith(recorder.asked, target)) << c.how << ": the client must be asked first";
+  }
+}
+
+TEST_F(BrowserTest, ViewsStillWorkAfterTheFirstViewsWindowHasGone) {
+  const std::string first = pages_.Add("first.html", "<p>first</p>");
+  const std::string second = pages_.Add("second.html", "<p>second</p>");
+  for (const std::string& page : {first, second}) {
+    UiLoop loop(*platform_);
+    platform::Browser& browser = loop.window().GetBrowser();
+    Recorder recorder;
+    recorder.on_complete = [&](const std::string&) { loop.Finish(); };
+    browser.SetEvents(&recorder);
+    browser.Navigate(page);
+    ASSERT_TRUE(loop.Run()) << page;
+    EXPECT_EQ(recorder.completed, std::vector<std::string>{page});
+  }
+}
+
+// The page lists every key pressed and reports the list once an 'x' has come and gone; each chord
+// is sent before an 'x'. Reporting on the release leaves no key held down for the next chord.
+TEST_F(BrowserTest, BrowserCommandKeysNeverReachThePage) {
+  const std::string report = pages_.ReportUrl();
+  const std::string page = pages_.Add("keys.html", R"(<body><script>
+    let keys = [];
+    document.addEventListener('keydown', (e) => {
+      if (['Control', 'Shift', 'Alt'].includes(e.key)) return;
+      keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase());
+    });
+    document.addEventListener('keyup', (e) => {
+      if (e.key === 'x') { location.href = ')" + report + R"(?' + keys.join(','); keys = []; }
+    });
+  </script></body>)");
+  struct Case {
+    const char* chord;
+    std::string page_sees;
+  };
+  const std::vector<Case> cases = {
+      {"F5", "x"},        {"ctrl+o", "x"}, {"ctrl+p", "x"},       {"ctrl+n", "x"},       {"ctrl+f", "x"},
+      {"ctrl+l", "x"},    {"ctrl+a", "x"}, {"ctrl+shift+a", "x"},  // with Shift the key is 'A'
+      {"ctrl+c", "ctrl+c,x"},                                       // editing keys stay the page's
+      {"ctrl+v", "ctrl+v,x"},
+  };
+  // The page has a window of its own that stays shown: the loop's window hides after each run,
+  // and the typist must not find it about to go.
+  UiLoop loop(*platform_);
+  const std::unique_ptr<platform::Window> page_window = platform_->ui.CreateWindow(TestWindow("keys test"));
+  page_window->Show();
+  platform::Browser& browser = page_window->GetBrowser();
+  Recorder recorder;
+  std::string seen;
+  recorder.allow = [&](const std::string& url) {
+    if (!url.starts_with(report)) return true;
+    seen = url.substr(report.size() + 1);
+    loop.Finish();
+    return false;
+  };
+  recorder.on_complete = [&](const std::string&) { loop.Finish(); };
+  browser.SetEvents(&recorder);
+  browser.Navigate(page);
+  ASSERT_TRUE(loop.Run());
+
+  for (const Case& c : cases) {
+    seen.clear();
+    ChildProcess typist({"xdotool", "search", "--sync", "--onlyvisible", "--name", "keys test", "windowfocus",
+                         "--sync", "key", "--delay", "20", c.chord, "x"});
+    ASSERT_TRUE(loop.Run()) << c.chord;
+    EXPECT_EQ(seen, c.page_sees) << c.chord;
+  }
+}
+
+}  // namespace
+}  // namespace x11_test

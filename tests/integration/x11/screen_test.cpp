@@ -1,0 +1,114 @@
+// The screen as the X server has it: size, pointer, and its pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "integration/support/temp_folder.h"
+#include "integration/x11/child_process.h"
+#include "integration/x11/x11_platform.h"
+#include "platform/browser.h"
+
+namespace x11_test {
+namespace {
+
+// The display's size as another X client reports it.
+platform::Size DisplaySize() {
+  std::istringstream geometry(OutputOf({"xdotool", "getdisplaygeometry"}));
+  platform::Size size;
+  geometry >> size.width >> size.height;
+  return size;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = X11Platform();
+    if (!platform_) GTEST_SKIP() << "needs an X display";
+    display_ = DisplaySize();
+    ASSERT_GT(display_.width, 0) << "xdotool getdisplaygeometry gave nothing";
+  }
+
+  platform::Platform* platform_ = nullptr;
+  platform::Size display_;
+};
+
+TEST_F(ScreenTest, PrimaryScreenIsTheDisplayAndHoldsTheWorkArea) {
+  const platform::Screen& screen = platform_->screen;
+  EXPECT_EQ(screen.PrimarySize(), display_);
+  const platform::Rect work = screen.WorkArea();
+  EXPECT_GT(work.Width(), 0);
+  EXPECT_GT(work.Height(), 0);
+  EXPECT_GE(work.left, 0);
+  EXPECT_GE(work.top, 0);
+  EXPECT_LE(work.right, display_.width);
+  EXPECT_LE(work.bottom, display_.height);
+}
+
+TEST_F(ScreenTest, CursorPositionFollowsThePointer) {
+  const platform::Point points[] = {
+      {0, 0},
+      {display_.width - 1, display_.height - 1},  // the far corner, not one past it
+      {123, 45},                                  // x and y not swapped
+  };
+  for (const platform::Point& point : points) {
+    OutputOf({"xdotool", "mousemove", std::to_string(point.x), std::to_string(point.y)});
+    EXPECT_EQ(platform_->screen.CursorPosition(), point) << point.x << "," << point.y;
+  }
+}
+
+TEST_F(ScreenTest, GrabZeroesWhatLiesOffTheScreen) {
+  const platform::Rect screen_rect{0, 0, display_.width, display_.height};
+  const platform::Rect areas[] = {
+      // over the top-left corner
+      {-2, -3, 2, 3},
+      // over the bottom-right corner
+      {display_.width - 2, display_.height - 1, display_.width + 3, display_.height + 2},
+      // wholly beside the screen
+      {display_.width + 10, 0, display_.width + 14, 4},
+  };
+  for (const platform::Rect& area : areas) {
+    const platform::Image image = platform_->screen.Grab(area);
+    ASSERT_EQ(image.width, area.Width());
+    ASSERT_EQ(image.height, area.Height());
+    ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(area.Width() * area.Height()));
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const bool on_screen = screen_rect.Contains({area.left + x, area.top + y});
+        const std::uint32_t alpha = image.Row(y)[x] >> 24;
+        if (on_screen) {
+          EXPECT_EQ(alpha, 0xffu) << "screen pixels are opaque, at " << area.left + x << "," << area.top + y;
+        } else {
+          EXPECT_EQ(image.Row(y)[x], 0u) << "off-screen pixels are 0, at " << area.left + x << "," << area.top + y;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(platform_->screen.Grab({10, 10, 5, 5}).pixels.empty()) << "an inverted area is empty";
+}
+
+// A window showing one colour, grabbed until it has been painted.
+TEST_F(ScreenTest, GrabCopiesTheColoursShown) {
+  test_support::TempFolder folder;
+  const std::string page = "file://" + folder.path() + "/colour.html";
+  std::ofstream(folder.path() + "/colour.html") << "<body style='margin:0;background:#3366cc'></body>";
+  constexpr std::uint32_t kShown = 0xff3366cc;  // ARGB, as in the page
+
+  UiLoop loop(*platform_, "colour");
+  loop.window().SetRect({40, 30, 240, 180});
+  loop.window().GetBrowser().Navigate(page);
+  std::uint32_t grabbed = 0;
+  loop.PollEvery(100, [&] {
+    const platform::Rect shown = loop.window().GetRect();
+    const platform::Point middle{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    grabbed = platform_->screen.Grab(platform::Rect::FromOriginSize(middle, {1, 1})).pixels.at(0);
+    if (grabbed == kShown) loop.Finish();
+  });
+  EXPECT_TRUE(loop.Run()) << std::hex << "last grabbed 0x" << grabbed;
+  EXPECT_EQ(grabbed, kShown);
+}
+
+}  // namespace
+}  // namespace x11_test

@@ -1,0 +1,62 @@
+#include "integration/x11/x11_platform.h"
+
+#include <cstdlib>
+
+#include "platform/gtk/gtk_platform.h"
+
+namespace x11_test {
+
+namespace {
+
+constexpr int kLimitTimer = 1;
+constexpr int kPollTimer = 2;
+constexpr int kLimitMs = 30000;
+
+}  // namespace
+
+platform::Platform* X11Platform() {
+  if (!std::getenv("DISPLAY")) return nullptr;
+  static const std::unique_ptr<platform::gtk::GtkPlatform> backend = [] {
+    int argc = 0;
+    char** argv = nullptr;
+    return platform::gtk::GtkPlatform::Create(&argc, &argv);
+  }();
+  return backend->has_display() ? &backend->platform() : nullptr;
+}
+
+platform::WindowSpec TestWindow(const std::string& title) {
+  platform::WindowSpec spec;
+  spec.title = title;
+  spec.size = {320, 240};
+  return spec;
+}
+
+UiLoop::UiLoop(platform::Platform& platform, const std::string& title)
+    : ui_(platform.ui), window_(platform.ui.CreateWindow(TestWindow(title))) {
+  window_->SetEvents(this);
+}
+
+bool UiLoop::Run() {
+  gave_up_ = false;
+  window_->SetTimer(kLimitTimer, kLimitMs);
+  ui_.RunModal(*window_);
+  window_->KillTimer(kLimitTimer);
+  window_->KillTimer(kPollTimer);
+  return !gave_up_;
+}
+
+void UiLoop::PollEvery(int period_ms, std::function<void()> on_tick) {
+  on_tick_ = std::move(on_tick);
+  window_->SetTimer(kPollTimer, period_ms);
+}
+
+void UiLoop::OnTimer(int timer_id) {
+  if (timer_id == kPollTimer) {
+    on_tick_();
+    return;
+  }
+  gave_up_ = true;
+  Finish();
+}
+
+}  // namespace x11_test

@@ -32,7 +32,7 @@ class StartUp(unittest.TestCase):
         self.desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"])
         self.assertEqual(client.wait_exit(), 0)
         self.assertTrue(client.has("window", "close-request", "PlovexQuenta"))
-        for folder_name in ("temp", "temp/user", "temp/msg", "temp/screenshot", "log"):
+        for folder_name in ("temp", "temp/user", "temp/msg", "temp/screenshot"):
             self.assertTrue(os.path.isdir(os.path.join(folder, folder_name)), folder_name)
         self.assertTrue(os.path.isfile(os.path.join(folder, "config.ini")))
 

@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -48,9 +47,7 @@ TEST_F(WriteLogTest, RecordsStartWithALineBreakThenUserTimeAndMessage) {
 TEST_F(WriteLogTest, LogFileIsPrivateToItsUser) {
   util_.SetLogFolder(log_folder_);
   util_.WriteLog("x");
-  struct stat info;
-  ASSERT_EQ(::stat((log_folder_ + "log.txt").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(testing::FileMode(log_folder_ + "log.txt"), 0600u);
 }
 
 TEST_F(WriteLogTest, EarlyRecordsGoToTheCurrentDirectory) {

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "integration/platform/support/child_process.h"
+#include "support/child_process.h"
 #include "integration/platform/support/scratch_environment.h"
 #include "platform/gtk/backends.h"
 
 namespace {
 
-using quenta::test::ChildProcess;
+using test_support::ChildProcess;
 
 class ProcessesTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ TEST_F(ProcessesTest, SnapshotNamesEachProcessByItsProgramFile) {
     // A name longer than the kernel's short name, so that both sources give different answers.
     const std::string program = env_.root() + "/Plovex_Quenta_Probe";
     std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
-    ChildProcess probe(program, {"Plovex_Quenta_Probe", "600"});
+    ChildProcess probe({"Plovex_Quenta_Probe", "600"}, program);
     ASSERT_NE(probe.pid(), 0);
     if (c.delete_program_file) std::filesystem::remove(program);
 

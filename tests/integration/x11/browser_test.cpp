@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "integration/support/temp_folder.h"
-#include "integration/x11/child_process.h"
+#include "support/child_process.h"
 #include "integration/x11/x11_platform.h"
 #include "platform/browser.h"
 
 namespace x11_test {
 namespace {
+
+using test_support::ChildProcess;
 
 // Pages written to a temporary folder, addressed by file: URLs.
 class Pages {

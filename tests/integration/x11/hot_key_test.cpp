@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "integration/x11/child_process.h"
+#include "support/child_process.h"
 #include "integration/x11/x11_platform.h"
 
 namespace x11_test {
 namespace {
+
+using test_support::ChildProcess;
+using test_support::OutputOf;
 
 platform::KeyChord Alt(char letter) { return {.alt = true, .letter = letter}; }
 

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "integration/support/temp_folder.h"
-#include "integration/x11/child_process.h"
+#include "support/child_process.h"
 #include "integration/x11/x11_platform.h"
 #include "platform/browser.h"
 
 namespace x11_test {
 namespace {
+
+using test_support::OutputOf;
 
 // The display's size as another X client reports it.
 platform::Size DisplaySize() {

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "integration/x11/child_process.h"
+#include "support/child_process.h"
 #include "integration/x11/x11_platform.h"
 
 namespace x11_test {
 namespace {
+
+using test_support::ChildProcess;
+using test_support::OutputOf;
 
 constexpr int kTrayHeight = 24;
 
@@ -60,7 +63,7 @@ TEST(Tray, ClicksAndAHostRestartReachTheClient) {
   }
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"left up", "right up"}));
 
-  host->Stop();
+  host->Kill();
   host = StartTrayHost();
   ASSERT_TRUE(loop.Run());
   EXPECT_EQ(recorder.events.back(), "host restarted");

@@ -10,36 +10,28 @@
 #include <string>
 #include <string_view>
 
-#include "integration/platform/support/child_process.h"
-#include "platform/unique_fd.h"
+#include "support/child_process.h"
 
 namespace quenta::test {
 
 class BusPeerProcess {
  public:
   // Starts the peer publishing title, with the test's environment.
-  explicit BusPeerProcess(const std::string& title);
+  explicit BusPeerProcess(const std::string& title) : process_({"bus_peer", title}, BUS_PEER_PATH) {}
 
-  int pid() const { return process_ ? static_cast<int>(process_->pid()) : 0; }
+  int pid() const { return static_cast<int>(process_.pid()); }
   // Waits for the peer to report that it has published its window.
   bool WaitReady() { return NextLine() == "ready"; }
-  // The next line the peer reports; nothing when it ended, or reported nothing for long enough to
-  // call it hung (so that a broken peer fails a test instead of stopping it).
-  std::optional<std::string> NextLine();
-  void Command(std::string_view line);
+  // The next line the peer reports; nothing when it ended or hung.
+  std::optional<std::string> NextLine() { return process_.ReadLine(); }
+  void Command(std::string_view line) { process_.WriteLine(line); }
 
-  // Ends its stdin, so that it withdraws and exits by itself; its wait status.
+  // Ends its stdin, so that it withdraws and exits by itself; its exit status.
   int Finish();
-  void Kill() {
-    if (process_) process_->Kill();
-  }
+  void Kill() { process_.Kill(); }
 
  private:
-  platform::UniqueFd to_peer_;
-  platform::UniqueFd from_peer_;
-  std::optional<ChildProcess> process_;
-  std::string pending_;
-  bool ended_ = false;  // its stdout ended: it has exited
+  test_support::ChildProcess process_;
 };
 
 }  // namespace quenta::test

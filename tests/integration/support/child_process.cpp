@@ -1,6 +1,7 @@
-#include "integration/x11/child_process.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +11,7 @@
 
 extern char** environ;
 
-namespace x11_test {
+namespace test_support {
 
 namespace {
 
@@ -27,7 +28,7 @@ Pipe MakePipe() {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& program) {
   Pipe input = MakePipe();
   Pipe output = MakePipe();
   if (!input.read || !output.read || argv.empty()) return;
@@ -38,20 +39,25 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input.read.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output.write.get(), STDOUT_FILENO);
-  if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+  const int spawned = program.empty()
+                          ? posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ)
+                          : posix_spawn(&pid_, program.c_str(), &actions, nullptr, args.data(), environ);
+  if (spawned != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   input_ = std::move(input.write);
   output_ = std::move(output.read);
 }
 
-// A child still running when the test is over (a failed test's tray host) must not outlive it.
-ChildProcess::~ChildProcess() { Stop(); }
-
-std::optional<std::string> ChildProcess::ReadLine() {
+std::optional<std::string> ChildProcess::ReadLine(int timeout_ms) {
   while (pending_.find('\n') == std::string::npos) {
+    pollfd readable{output_.get(), POLLIN, 0};
+    if (!output_ || ::poll(&readable, 1, timeout_ms) <= 0) return std::nullopt;
     char buffer[256];
-    const ssize_t got = output_ ? ::read(output_.get(), buffer, sizeof buffer) : 0;
-    if (got <= 0) return pending_.empty() ? std::nullopt : std::optional(std::exchange(pending_, {}));
+    const ssize_t got = ::read(output_.get(), buffer, sizeof buffer);
+    if (got <= 0) {
+      output_ended_ = true;
+      return pending_.empty() ? std::nullopt : std::optional(std::exchange(pending_, {}));
+    }
     pending_.append(buffer, static_cast<std::size_t>(got));
   }
   const std::size_t end = pending_.find('\n');
@@ -60,17 +66,23 @@ std::optional<std::string> ChildProcess::ReadLine() {
   return line;
 }
 
-int ChildProcess::Wait() {
-  CloseInput();
-  if (pid_ <= 0) return -1;
-  int status = 0;
-  const pid_t waited = ::waitpid(pid_, &status, 0);
-  pid_ = -1;
-  return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+void ChildProcess::WriteLine(std::string_view line) {
+  const std::string text = std::string(line) + '\n';
+  [[maybe_unused]] const ssize_t written = ::write(input_.get(), text.data(), text.size());
 }
 
-void ChildProcess::Stop() {
-  if (pid_ > 0) ::kill(pid_, SIGTERM);
+int ChildProcess::Wait() {
+  CloseInput();
+  if (pid_ > 0) {
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) exit_status_ = WEXITSTATUS(status);
+    pid_ = -1;
+  }
+  return exit_status_;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
   Wait();
 }
 
@@ -82,4 +94,4 @@ std::string OutputOf(const std::vector<std::string>& argv) {
   return output;
 }
 
-}  // namespace x11_test
+}  // namespace test_support

@@ -18,8 +18,13 @@ void FakeBrowser::RunScript(std::string_view script) {
   scripts_.emplace_back(script);
 }
 
-void FakeBrowser::CallFromPage(int id, const std::vector<std::string>& args) {
-  if (events_) events_->OnPageCall(id, args, current_url_);
+bool FakeBrowser::CallFromPage(const std::string& name, const std::vector<std::string>& args) {
+  for (const PageCallback& callback : callbacks_) {
+    if (callback.name != name) continue;
+    if (events_) events_->OnPageCall(callback.id, args, current_url_);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace platform::fake

@@ -18,6 +18,11 @@ class FakeBrowser final : public Browser {
   void SetSilent(bool silent) override { silent_ = silent; }
   // Recorded only once a page has loaded, as the real view ignores earlier scripts.
   void RunScript(std::string_view script) override;
+  void PublishExternal(const std::vector<PageCallback>& callbacks,
+                       const std::vector<std::string>& trusted_patterns) override {
+    callbacks_ = callbacks;
+    trusted_patterns_ = trusted_patterns;
+  }
 
   // Test side.
   const std::vector<std::string>& navigations() const { return navigations_; }
@@ -25,8 +30,10 @@ class FakeBrowser final : public Browser {
   const std::vector<std::string>& scripts() const { return scripts_; }
   bool silent() const { return silent_; }
   int refreshes() const { return refreshes_; }
-  // A page's call of window.external.
-  void CallFromPage(int id, const std::vector<std::string>& args);
+  const std::vector<PageCallback>& callbacks() const { return callbacks_; }
+  const std::vector<std::string>& trusted_patterns() const { return trusted_patterns_; }
+  // A page's call of window.external by name; false, as in a page, when the name is not published.
+  bool CallFromPage(const std::string& name, const std::vector<std::string>& args);
 
  private:
   BrowserEvents* events_ = nullptr;
@@ -34,6 +41,8 @@ class FakeBrowser final : public Browser {
   std::vector<std::string> navigations_;
   std::vector<std::string> cancelled_;
   std::vector<std::string> scripts_;
+  std::vector<PageCallback> callbacks_;
+  std::vector<std::string> trusted_patterns_;
   bool silent_ = false;
   int refreshes_ = 0;
 };

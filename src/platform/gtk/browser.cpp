@@ -2,7 +2,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/trace.h"
@@ -13,6 +15,9 @@ namespace platform::gtk {
 namespace {
 
 constexpr std::size_t kTracedScriptBytes = 200;
+constexpr char kExternalChannel[] = "quentaExternal";
+// More arguments than any callback takes are not read.
+constexpr int kMostPageArguments = 32;
 
 // Every view joins the web process of the program's first view, so that view is held for the
 // program's life, even after its window has gone.
@@ -21,12 +26,65 @@ WebKitWebView*& FirstView() {
   return first;
 }
 
-GtkWidget* NewView() {
+// Each view has a content manager of its own (a related view would otherwise share the first
+// one's), so a page's call is known to come from its own view.
+GtkWidget* NewView(WebKitUserContentManager* content) {
   WebKitWebView*& first = FirstView();
-  if (first) return webkit_web_view_new_with_related_view(first);
-  GtkWidget* view = webkit_web_view_new();
+  if (first) {
+    return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager", content,
+                                   "settings", webkit_web_view_get_settings(first), nullptr));
+  }
+  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   first = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
   return view;
+}
+
+// The window.external a trusted page sees: one function per callback, each posting {id, args}
+// with every argument as text (a missing or null one as the empty text) and returning true.
+std::string ExternalScript(const std::vector<PageCallback>& callbacks) {
+  std::string names;
+  for (const PageCallback& callback : callbacks) {
+    if (!names.empty()) names += ",";
+    // Callback names are identifiers of our own table, never outside text.
+    names += "\"" + callback.name + "\":" + std::to_string(callback.id);
+  }
+  return "(function () {\n"
+         "  var channel = window.webkit.messageHandlers." + std::string(kExternalChannel) + ";\n"
+         "  var names = {" + names + "};\n"
+         "  var external = {};\n"
+         "  Object.keys(names).forEach(function (name) {\n"
+         "    var id = names[name];\n"
+         "    external[name] = function () {\n"
+         "      var args = [];\n"
+         "      for (var i = 0; i < arguments.length; ++i) {\n"
+         "        var value = arguments[i];\n"
+         "        args.push(value === undefined || value === null ? '' : String(value));\n"
+         "      }\n"
+         "      channel.postMessage({id: id, args: args});\n"
+         "      return true;\n"
+         "    };\n"
+         "  });\n"
+         "  Object.defineProperty(window, 'external', {value: Object.freeze(external)});\n"
+         "})();\n";
+}
+
+using JsValuePtr = GPtr<JSCValue, g_object_unref>;
+
+// The id and texts of one posted {id, args}; false for anything else a page may post.
+bool ReadPageCall(JSCValue* message, int& id, std::vector<std::string>& args) {
+  if (!jsc_value_is_object(message)) return false;
+  const JsValuePtr id_value(jsc_value_object_get_property(message, "id"));
+  const JsValuePtr args_value(jsc_value_object_get_property(message, "args"));
+  if (!jsc_value_is_number(id_value.get()) || !jsc_value_is_array(args_value.get())) return false;
+  id = jsc_value_to_int32(id_value.get());
+  const JsValuePtr length(jsc_value_object_get_property(args_value.get(), "length"));
+  const int count = std::min(jsc_value_to_int32(length.get()), kMostPageArguments);
+  for (int i = 0; i < count; ++i) {
+    const JsValuePtr item(jsc_value_object_get_property_at_index(args_value.get(), static_cast<guint>(i)));
+    const GPtr<char, g_free> text(jsc_value_is_string(item.get()) ? jsc_value_to_string(item.get()) : nullptr);
+    args.emplace_back(text ? text.get() : "");
+  }
+  return true;
 }
 
 // The start of a script, cut on a character boundary so the trace line stays UTF-8.
@@ -55,7 +113,10 @@ bool IsSwallowedKey(const GdkEventKey& key) {
 
 class WebKitBrowser final : public Browser {
  public:
-  explicit WebKitBrowser(GtkWidget* window) : window_(window), view_(GTK_WIDGET(g_object_ref_sink(NewView()))) {
+  explicit WebKitBrowser(GtkWidget* window)
+      : window_(window),
+        content_(webkit_user_content_manager_new()),
+        view_(GTK_WIDGET(g_object_ref_sink(NewView(content_.get())))) {
     // Pages may open windows from their own scripts, not only on a click, as they always could;
     // each such window only becomes a navigation of this view that the client is asked about.
     webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WebView()), TRUE);
@@ -71,6 +132,8 @@ class WebKitBrowser final : public Browser {
 
   ~WebKitBrowser() override {
     g_signal_handlers_disconnect_by_data(view_.get(), this);
+    g_signal_handlers_disconnect_by_data(content_.get(), this);
+    webkit_user_content_manager_remove_all_scripts(content_.get());
     if (WebView() != FirstView()) {
       gtk_widget_destroy(view_.get());
       return;
@@ -107,6 +170,25 @@ class WebKitBrowser final : public Browser {
     Trace({"browser", "script", ScriptStart(script), WindowTitle()});
     webkit_web_view_evaluate_javascript(WebView(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void PublishExternal(const std::vector<PageCallback>& callbacks,
+                       const std::vector<std::string>& trusted_patterns) override {
+    std::vector<const char*> allow;
+    for (const std::string& pattern : trusted_patterns) allow.push_back(pattern.c_str());
+    allow.push_back(nullptr);
+    const std::string source = ExternalScript(callbacks);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
+    webkit_user_content_manager_remove_all_scripts(content_.get());
+    webkit_user_content_manager_add_script(content_.get(), script);
+    webkit_user_script_unref(script);
+    if (!channel_open_) {
+      g_signal_connect(content_.get(), (std::string("script-message-received::") + kExternalChannel).c_str(),
+                       G_CALLBACK(OnPageMessage), this);
+      channel_open_ = webkit_user_content_manager_register_script_message_handler(content_.get(), kExternalChannel);
+    }
   }
 
  private:
@@ -175,8 +257,22 @@ class WebKitBrowser final : public Browser {
 
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer) { return IsSwallowedKey(*key); }
 
+  static void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    auto* browser = static_cast<WebKitBrowser*>(self);
+    int id = 0;
+    std::vector<std::string> args;
+    if (!ReadPageCall(webkit_javascript_result_get_js_value(result), id, args)) return;
+    const std::string url = browser->CurrentUrl();
+    // The arguments stay out of the trace: a login call carries the password.
+    Trace({"browser", "page-call", std::to_string(id), url, browser->WindowTitle()});
+    // The call may close this browser's window: nothing of it is touched afterwards.
+    if (browser->events_) browser->events_->OnPageCall(id, args, url);
+  }
+
   GtkWidget* window_;
+  GPtr<WebKitUserContentManager, g_object_unref> content_;
   GPtr<GtkWidget, g_object_unref> view_;
+  bool channel_open_ = false;
   BrowserEvents* events_ = nullptr;
   bool page_loaded_ = false;
 };

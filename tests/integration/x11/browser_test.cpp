@@ -29,6 +29,7 @@ class Pages {
   }
   // An address that is never written: pages report to the test by navigating to it.
   std::string ReportUrl() const { return "file://" + folder_.path() + "/report"; }
+  const std::string& Folder() const { return folder_.path(); }
 
  private:
   test_support::TempFolder folder_;
@@ -44,9 +45,21 @@ class Recorder final : public platform::BrowserEvents {
     completed.push_back(url);
     if (on_complete) on_complete(url);
   }
+  void OnPageCall(int id, const std::vector<std::string>& args, const std::string& page_url) override {
+    calls.push_back({id, args, page_url});
+    if (on_call) on_call();
+  }
+
+  struct Call {
+    int id;
+    std::vector<std::string> args;
+    std::string page_url;
+  };
 
   std::function<bool(const std::string&)> allow;
   std::function<void(const std::string&)> on_complete;
+  std::function<void()> on_call;
+  std::vector<Call> calls;
   std::vector<std::string> asked;
   std::vector<std::string> completed;
 };
@@ -184,6 +197,60 @@ TEST_F(BrowserTest, ViewsStillWorkAfterTheFirstViewsWindowHasGone) {
     browser.Navigate(page);
     ASSERT_TRUE(loop.Run()) << page;
     EXPECT_EQ(recorder.completed, std::vector<std::string>{page});
+  }
+}
+
+// window.external exists in trusted pages only; its calls arrive with their id, their arguments as
+// texts in the page's order and the calling page's address, and the page gets true back.
+TEST_F(BrowserTest, TrustedPagesReachNativeCodeThroughWindowExternal) {
+  const std::string report = pages_.ReportUrl();
+  const std::string calls_page = pages_.Add("trusted.html", R"(<script>
+    var back = window.external.CB_CutSet('hide', 12);
+    window.external.CB_ViewMsg("it's \\ \"quoted\"", null, undefined);
+    window.external.CB_Close();
+    location.href = ')" + report + R"(?' + back + ',' + typeof window.external.CB_close;
+  </script>)");
+  test_support::TempFolder elsewhere;
+  const std::string stranger = "file://" + elsewhere.path() + "/stranger.html";
+  std::ofstream(elsewhere.path() + "/stranger.html")
+      << "<script>location.href = '" + report + "?' + typeof (window.external && window.external.CB_Close);</script>";
+
+  const std::vector<platform::PageCallback> callbacks = {{"CB_Close", 2}, {"CB_ViewMsg", 3}, {"CB_CutSet", 20}};
+  for (const std::string& page : {calls_page, stranger}) {
+    UiLoop loop(*platform_);
+    platform::Browser& browser = loop.window().GetBrowser();
+    browser.PublishExternal(callbacks, {"file://" + pages_.Folder() + "/*"});
+    Recorder recorder;
+    std::string reported;
+    // Calls and the report travel separately: the run ends once both are in.
+    const std::size_t expected_calls = page == stranger ? 0 : 3;
+    const auto finish_when_done = [&] {
+      if (!reported.empty() && recorder.calls.size() >= expected_calls) loop.Finish();
+    };
+    recorder.on_call = finish_when_done;
+    recorder.allow = [&](const std::string& url) {
+      if (!url.starts_with(report)) return true;
+      reported = url.substr(report.size() + 1);
+      finish_when_done();
+      return false;
+    };
+    browser.SetEvents(&recorder);
+    browser.Navigate(page);
+    ASSERT_TRUE(loop.Run()) << page;
+    if (page == stranger) {
+      EXPECT_EQ(reported, "undefined") << "an untrusted page must not see the callbacks";
+      EXPECT_TRUE(recorder.calls.empty());
+      continue;
+    }
+    EXPECT_EQ(reported, "true,undefined") << "calls return true; names are case-sensitive";
+    ASSERT_EQ(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[0].id, 20);
+    EXPECT_EQ(recorder.calls[0].args, (std::vector<std::string>{"hide", "12"}));
+    EXPECT_EQ(recorder.calls[1].id, 3);
+    EXPECT_EQ(recorder.calls[1].args, (std::vector<std::string>{"it's \\ \"quoted\"", "", ""}));
+    EXPECT_EQ(recorder.calls[2].id, 2);
+    EXPECT_TRUE(recorder.calls[2].args.empty());
+    EXPECT_EQ(recorder.calls[2].page_url, calls_page);
   }
 }
 

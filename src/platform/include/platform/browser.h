@@ -20,6 +20,12 @@ class BrowserEvents {
                           const std::string& /*page_url*/) {}
 };
 
+// One name a page may call on window.external, and the id its calls arrive with.
+struct PageCallback {
+  std::string name;
+  int id = 0;
+};
+
 class Browser {
  public:
   virtual ~Browser() = default;
@@ -32,6 +38,12 @@ class Browser {
   virtual void SetSilent(bool silent) = 0;
   // Runs script text in the page; nothing happens before the first page has loaded.
   virtual void RunScript(std::string_view script) = 0;
+  // Gives pages whose address matches one of `trusted_patterns` (match patterns such as
+  // "file:///opt/quenta/res/*" or "http://host/*") a window.external with these callbacks; every
+  // call returns true to the page and reaches BrowserEvents::OnPageCall. Other pages get none, and
+  // the owner still checks the address each call reports.
+  virtual void PublishExternal(const std::vector<PageCallback>& callbacks,
+                               const std::vector<std::string>& trusted_patterns) = 0;
 };
 
 }  // namespace platform

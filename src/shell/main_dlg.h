@@ -14,6 +14,7 @@
 #include "net/session_store.h"
 #include "platform/platform.h"
 #include "shell/service_addresses.h"
+#include "shell/window_messages.h"
 
 namespace quenta {
 
@@ -26,11 +27,6 @@ inline constexpr const char* kContactIconPattern = "uico_%s.ico";
 inline constexpr const char* kUsersListFileName = "usersinfo.txt";
 inline constexpr const char* kPresencePattern = "user_%s.txt";
 inline constexpr const char* kConfigFileName = "config.ini";
-
-inline constexpr int kBlinkPeriodMs = 500;
-inline constexpr int kPollPeriodMs = 300;
-inline constexpr int kFlashPeriodMs = 1000;
-inline constexpr int kIdleThresholdMs = 180000;
 
 // The login dialog is 294 x 194 dialog units; a dialog unit is 1.5 pixels.
 inline constexpr platform::Size kLoginWindowSize{441, 291};

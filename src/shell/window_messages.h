@@ -1,4 +1,5 @@
-// Numbers of the messages between instances, the main window's timers and the hot key.
+// Numbers of the messages between instances, the main window's timers with their periods, and
+// the hot key.
 #pragma once
 
 #include "platform/types.h"
@@ -18,5 +19,12 @@ inline constexpr int TIMER_FLASH = 3;
 inline constexpr int TIMER_POLL = 4;
 inline constexpr int TIMER_LOGIN_BLINK = 5;
 inline constexpr int TIMER_UPDATE_TIP = 8;
+
+inline constexpr int kBlinkPeriodMs = 500;
+inline constexpr int kHoverCheckPeriodMs = 1500;
+inline constexpr int kFlashPeriodMs = 1000;
+inline constexpr int kPollPeriodMs = 300;
+inline constexpr int kUpdateTipDelayMs = 100;
+inline constexpr int kIdleThresholdMs = 180000;
 
 }  // namespace quenta

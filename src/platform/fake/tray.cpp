@@ -2,15 +2,15 @@
 
 namespace platform::fake {
 
-bool FakeTray::Add(ResourceId icon, std::string_view tip) {
+bool FakeTray::Add(const TrayImage& image, std::string_view tip) {
   present_ = true;
-  return Modify(icon, tip);
+  return Modify(image, tip);
 }
 
-bool FakeTray::Modify(ResourceId icon, std::string_view tip) {
+bool FakeTray::Modify(const TrayImage& image, std::string_view tip) {
   if (!present_) return false;
-  if (icon != icon_ || icon_history_.empty()) icon_history_.push_back(icon);
-  icon_ = icon;
+  if (!(image == image_) || image_history_.empty()) image_history_.push_back(image);
+  image_ = image;
   tip_ = tip;
   return true;
 }

@@ -11,16 +11,19 @@ namespace platform::fake {
 class FakeTray final : public Tray {
  public:
   void SetEvents(TrayEvents* events) override { events_ = events; }
-  bool Add(ResourceId icon, std::string_view tip) override;
-  bool Modify(ResourceId icon, std::string_view tip) override;
+  bool Add(const TrayImage& image, std::string_view tip) override;
+  bool Modify(const TrayImage& image, std::string_view tip) override;
+  // Files whose name ends in ".ico" load; any other does not.
+  bool LoadsAsIcon(const std::string& file) const override { return file.ends_with(".ico"); }
   void Remove() override { present_ = false; }
   int PopupMenu(const std::vector<MenuItem>& items, Point at) override;
 
   // Test side.
   bool present() const { return present_; }
-  ResourceId icon() const { return icon_; }
+  ResourceId icon() const { return image_.resource; }
+  const TrayImage& image() const { return image_; }
   const std::string& tip() const { return tip_; }
-  const std::vector<ResourceId>& icon_history() const { return icon_history_; }
+  const std::vector<TrayImage>& image_history() const { return image_history_; }
   const std::vector<std::vector<MenuItem>>& menus() const { return menus_; }
   void ChooseFromNextMenu(int command) { next_choice_ = command; }
   TrayEvents* events() const { return events_; }
@@ -28,9 +31,9 @@ class FakeTray final : public Tray {
  private:
   TrayEvents* events_ = nullptr;
   bool present_ = false;
-  ResourceId icon_ = kNoIcon;
+  TrayImage image_;
   std::string tip_;
-  std::vector<ResourceId> icon_history_;
+  std::vector<TrayImage> image_history_;
   std::vector<std::vector<MenuItem>> menus_;
   int next_choice_ = 0;
 };

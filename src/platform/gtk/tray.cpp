@@ -56,26 +56,26 @@ class StatusIconTray final : public Tray {
 
   void SetEvents(TrayEvents* events) override { events_ = events; }
 
-  bool Add(ResourceId icon, std::string_view tip) override {
+  bool Add(const TrayImage& image, std::string_view tip) override {
     if (!status_icon_) {
       if (!gdk_display_get_default()) return false;
       status_icon_.Reset(gtk_status_icon_new());
       if (!status_icon_) return false;
       Connect();
-      shown_icon_.reset();
+      shown_image_.reset();
       shown_tip_.reset();
     }
     gtk_status_icon_set_visible(StatusIcon(), TRUE);
-    return Modify(icon, tip);
+    return Modify(image, tip);
   }
 
   // Only changes are traced: the client re-sets the same icon on every tick of its blinking.
-  bool Modify(ResourceId icon, std::string_view tip) override {
+  bool Modify(const TrayImage& image, std::string_view tip) override {
     if (!status_icon_) return false;
-    if (shown_icon_ != icon) {
-      ShowImage(icon);
-      shown_icon_ = icon;
-      Trace({"tray", "icon", std::to_string(icon)});
+    if (shown_image_ != image) {
+      ShowImage(image);
+      shown_image_ = image;
+      Trace({"tray", "icon", image.file.empty() ? std::to_string(image.resource) : image.file});
     }
     if (shown_tip_ != tip) {
       shown_tip_ = std::string(tip);
@@ -83,6 +83,10 @@ class StatusIconTray final : public Tray {
       Trace({"tray", "tip", *shown_tip_});
     }
     return true;
+  }
+
+  bool LoadsAsIcon(const std::string& file) const override {
+    return GPtr<GdkPixbuf, g_object_unref>(gdk_pixbuf_new_from_file(file.c_str(), nullptr)).get() != nullptr;
   }
 
   void Remove() override {
@@ -135,10 +139,12 @@ class StatusIconTray final : public Tray {
 
   // kNoIcon, and an icon whose file is missing, show a transparent image rather than none: with
   // no image the tray shrinks the icon's place and moves its neighbours on every blink.
-  void ShowImage(ResourceId icon) {
+  void ShowImage(const TrayImage& image) {
     GPtr<GdkPixbuf, g_object_unref> pixbuf;
-    if (icon != kNoIcon) {
-      const std::string path = resource_folder_ + "icons/" + std::to_string(icon) + ".png";
+    if (!image.file.empty()) {
+      pixbuf.Reset(gdk_pixbuf_new_from_file(image.file.c_str(), nullptr));
+    } else if (image.resource != kNoIcon) {
+      const std::string path = resource_folder_ + "icons/" + std::to_string(image.resource) + ".png";
       pixbuf.Reset(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
     }
     if (!pixbuf) {
@@ -178,7 +184,7 @@ class StatusIconTray final : public Tray {
   std::string resource_folder_;
   TrayEvents* events_ = nullptr;
   GPtr<GtkStatusIcon, g_object_unref> status_icon_;
-  std::optional<ResourceId> shown_icon_;
+  std::optional<TrayImage> shown_image_;
   std::optional<std::string> shown_tip_;
   bool docked_before_ = false;
 };

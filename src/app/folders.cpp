@@ -28,4 +28,11 @@ std::string FileNameOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string ContactHandOffFile(const ClientFolders& folders, std::string_view user_id) {
+  const std::string id(user_id);
+  return folders.user + id + "/touid_" + id + ".txt";
+}
+
+std::string CaptureHandOffFile(const ClientFolders& folders) { return folders.user + "cutjpg_path.txt"; }
+
 }  // namespace quenta

@@ -22,6 +22,11 @@ struct ClientFolders {
   static ClientFolders ForProgram(std::string_view program_path);
 };
 
+// The file through which a second start hands a contact to the instance that serves user_id.
+std::string ContactHandOffFile(const ClientFolders& folders, std::string_view user_id);
+// The file through which a screenshot taken from the hot key reaches the instance that was active.
+std::string CaptureHandOffFile(const ClientFolders& folders);
+
 // A value that becomes part of a file name (user, sender and contact ids) may not leave its
 // folder: no '/', no NUL, not "." or "..".
 bool IsSafeNamePart(std::string_view value);

@@ -37,9 +37,7 @@ void MoveUserToTop(const HandOffRequest& request, CMainDlg& main_dlg, CClientUti
 void PassContactToHolder(const HandOffRequest& request, CMainDlg& main_dlg, platform::Platform& platform) {
   if (request.touid.empty()) return;
   const platform::WindowHandle holder = platform.bus.FindByTitle(FormatPattern(kTitlePattern, request.myuid));
-  const std::string contact_file =
-      main_dlg.folders().user + request.myuid + "/touid_" + request.myuid + ".txt";
-  WriteWholeFile(contact_file, request.touid);
+  WriteWholeFile(ContactHandOffFile(main_dlg.folders(), request.myuid), request.touid);
   if (holder) platform.bus.Send(holder, WM_OPEN_CONTACT, 0, 0);
 }
 

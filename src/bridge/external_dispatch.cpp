@@ -1,6 +1,10 @@
 #include "bridge/external_dispatch.h"
 
+#include <utility>
+
 #include "app/text.h"
+#include "net/url.h"
+#include "shell/address_match.h"
 
 namespace quenta {
 namespace {
@@ -120,6 +124,34 @@ void InvokeCallback(int id, const std::vector<std::string>& args, CCallbackHandl
       break;
     default: break;
   }
+}
+
+CExternalDispatch::CExternalDispatch(std::string local_page_folder, std::vector<std::string> local_pages,
+                                     std::string server_base)
+    : local_page_folder_(std::move(local_page_folder)),
+      local_pages_(std::move(local_pages)),
+      server_base_(std::move(server_base)) {}
+
+void CExternalDispatch::PublishTo(platform::Browser& browser) const {
+  std::vector<platform::PageCallback> callbacks;
+  for (const CallbackName& entry : CallbackTable()) callbacks.push_back({std::string(entry.name), entry.id});
+  // Match patterns name a host without its port; IsTrusted checks the whole address of each call.
+  std::vector<std::string> patterns{FileUrl(local_page_folder_) + "*"};
+  if (const auto server = SplitUrl(server_base_)) patterns.push_back(server->scheme + "://" + server->host + "/*");
+  browser.PublishExternal(callbacks, patterns);
+}
+
+bool CExternalDispatch::IsTrusted(const std::string& url) const {
+  if (IsServerAddress(url, server_base_, "/")) return true;
+  for (const std::string& page : local_pages_) {
+    if (IsLocalPage(url, page)) return true;
+  }
+  return false;
+}
+
+void CExternalDispatch::OnPageCall(int id, const std::vector<std::string>& args, const std::string& page_url) {
+  if (!handler_ || !IsTrusted(page_url)) return;
+  InvokeCallback(id, args, *handler_);
 }
 
 }  // namespace quenta

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/callback_handler.h"
+#include "platform/browser.h"
 
 namespace quenta {
 
@@ -29,5 +30,25 @@ void InvokeCallback(int id, const std::vector<std::string>& args, CCallbackHandl
 
 // "r,g,b" with white space around it: each part by decimal conversion.
 Colour ColourFromText(std::string_view text);
+
+// The one receiver of every page's calls. Only the program's own local pages and the service's
+// pages reach the handlers; a call from any other address is dropped.
+class CExternalDispatch {
+ public:
+  CExternalDispatch(std::string local_page_folder, std::vector<std::string> local_pages, std::string server_base);
+
+  // The handlers of the main window that is current; none before it exists.
+  void SetHandler(CCallbackHandler* handler) { handler_ = handler; }
+  // Gives a view's trusted pages window.external.
+  void PublishTo(platform::Browser& browser) const;
+  bool IsTrusted(const std::string& url) const;
+  void OnPageCall(int id, const std::vector<std::string>& args, const std::string& page_url);
+
+ private:
+  const std::string local_page_folder_;
+  const std::vector<std::string> local_pages_;
+  const std::string server_base_;
+  CCallbackHandler* handler_ = nullptr;
+};
 
 }  // namespace quenta

@@ -2,6 +2,7 @@
 // server's address is not the server, and a local page is matched by its whole path.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quenta {
@@ -14,5 +15,12 @@ bool IsServerAddress(std::string_view url, std::string_view server_base, std::st
 // True when `url` is a file: address of exactly the local file `page_path` (an absolute path),
 // whatever query or fragment follows.
 bool IsLocalPage(std::string_view url, std::string_view page_path);
+
+// Every byte other than letters, digits and "-_.~" (and '/' when keep_slashes) as %XX.
+std::string PercentEncoded(std::string_view text, bool keep_slashes);
+
+// The file: address of an absolute local path, with every byte that is not plainly part of a path
+// percent-encoded.
+std::string FileUrl(std::string_view path);
 
 }  // namespace quenta

@@ -5,10 +5,12 @@
 
 namespace quenta {
 
+bool VisitorQueue::Holds(const std::string& id) const {
+  return std::any_of(records_.begin(), records_.end(), [&id](const VisitorRecord& r) { return r.id == id; });
+}
+
 bool VisitorQueue::Add(VisitorRecord record) {
-  const bool held = std::any_of(records_.begin(), records_.end(),
-                                [&record](const VisitorRecord& r) { return r.id == record.id; });
-  if (held) return false;
+  if (Holds(record.id)) return false;
   if (records_.size() >= kCapacity) records_.erase(records_.begin());
   records_.push_back(std::move(record));
   return true;

@@ -16,6 +16,7 @@ class VisitorQueue {
  public:
   static constexpr std::size_t kCapacity = 3;
 
+  bool Holds(const std::string& id) const;
   // False, and nothing changes, when a record with the same id is already held.
   bool Add(VisitorRecord record);
   void Clear() { records_.clear(); }

@@ -81,6 +81,30 @@ class Desktop:
         ids = result.stdout.split()
         return ids[0] if ids else None
 
+    def tray_menu(self, client, item):
+        """Opens the client's tray menu with a right click on its icon (the only one in the tray) and
+        chooses the item at 0-based position `item` with the keyboard."""
+        client.wait_for("tray", "embedded")
+        trayer = wait_until(lambda: self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"],
+                                             check=False).stdout.split(), what="the tray host")[0]
+        before = sum(1 for line in client.trace() if line[:2] == ["tray", "menu"])
+
+        def menu_opened():
+            geometry = dict(line.split("=", 1) for line in
+                            self.run(["xdotool", "getwindowgeometry", "--shell", trayer]).stdout.split())
+            x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+            y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+            # The icon takes clicks only once the pointer has entered it.
+            self.run(["xdotool", "mousemove", str(x), str(y)])
+            time.sleep(0.3)
+            self.run(["xdotool", "click", "3"])
+            time.sleep(0.3)
+            return sum(1 for line in client.trace() if line[:2] == ["tray", "menu"]) > before
+
+        wait_until(menu_opened, what="the tray menu")
+        # The open menu holds the keyboard: the first Down selects its first item.
+        self.run(["xdotool", "key", "--delay", "50", *(["Down"] * (item + 1)), "Return"])
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], check=False)
 

@@ -24,14 +24,28 @@ class StartUp(unittest.TestCase):
         self.clients.append(client)
         return client
 
-    def test_installed_client_opens_its_main_window_and_the_close_button_ends_the_run(self):
+    def test_installed_client_hides_on_close_and_ends_from_the_tray_menu(self):
         folder = self.desktop.install()
         client = self.start(os.path.join(folder, "Plovex_Quenta"))
         client.wait_for("window", "modal", "PlovexQuenta")
+        client.wait_for("tray", "icon", "146")
         window = wait_until(lambda: self.desktop.find_window("^PlovexQuenta$"), what="the main window")
         self.desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"])
+        client.wait_for("window", "hide", "PlovexQuenta")
+        self.assertIsNone(client.process.poll(), "closing only hides the window")
+
+        self.desktop.tray_menu(client, 2)  # 显示
+        wait_until(lambda: self.desktop.find_window("^PlovexQuenta$"), what="the window shown again")
+        self.assertTrue(client.has("tray", "menu", "开机启动", "关于", "显示", "退出"))
+
+        window = self.desktop.find_window("^PlovexQuenta$")
+        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "key", "Escape"])
+        wait_until(lambda: not self.desktop.find_window("^PlovexQuenta$"), what="Esc to hide the window")
+
+        self.desktop.tray_menu(client, 3)  # 退出
         self.assertEqual(client.wait_exit(), 0)
-        self.assertTrue(client.has("window", "close-request", "PlovexQuenta"))
+        self.assertTrue(client.has("hotkey", "unregister", str(0x505)))
+        self.assertTrue(client.has("tray", "remove"))
         for folder_name in ("temp", "temp/user", "temp/msg", "temp/screenshot"):
             self.assertTrue(os.path.isdir(os.path.join(folder, folder_name)), folder_name)
         self.assertTrue(os.path.isfile(os.path.join(folder, "config.ini")))

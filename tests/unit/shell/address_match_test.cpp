@@ -54,3 +54,17 @@ TEST(IsLocalPageTest, MatchesTheWholeFilePath) {
 
 }  // namespace
 }  // namespace quenta
+
+namespace quenta {
+namespace {
+
+TEST(FileUrlTest, EncodesWhatIsNotPlainlyAPathAndRoundTrips) {
+  EXPECT_EQ(FileUrl("/opt/quenta/res/xxhz.html"), "file:///opt/quenta/res/xxhz.html");
+  EXPECT_EQ(FileUrl("/home/a b/#?%/页.html"), "file:///home/a%20b/%23%3F%25/%E9%A1%B5.html");
+  for (const char* path : {"/opt/quenta/res/quenta_azb_login.html", "/home/a b/#?%/页.html"}) {
+    EXPECT_TRUE(IsLocalPage(FileUrl(path), path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace quenta

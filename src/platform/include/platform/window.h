@@ -29,6 +29,9 @@ struct WindowSpec {
 
 enum class MouseButton { kLeft, kRight, kMiddle };
 
+// Key symbols (the X keysym values) the client tests for.
+inline constexpr unsigned kKeyEscape = 0xFF1B;
+
 // What a window reports to its owner. Every handler runs on the UI thread.
 class WindowEvents {
  public:

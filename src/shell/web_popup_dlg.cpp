@@ -1,0 +1,73 @@
+#include "shell/web_popup_dlg.h"
+
+#include <utility>
+
+#include "shell/address_match.h"
+
+namespace quenta {
+
+CWebPopupDlg::CWebPopupDlg(platform::Ui& ui, CExternalDispatch& dispatch, PopupPolicy policy, std::string name)
+    : ui_(ui), dispatch_(dispatch), policy_(std::move(policy)), name_(std::move(name)) {}
+
+CWebPopupDlg::~CWebPopupDlg() {
+  if (!window_) return;
+  window_->GetBrowser().SetEvents(nullptr);
+  window_->SetEvents(nullptr);
+}
+
+void CWebPopupDlg::Create() {
+  platform::WindowSpec spec;
+  // The title names the popup in traces; a borderless window never shows it.
+  spec.title = name_;
+  spec.size = kInitialSize;
+  spec.popup = true;
+  spec.style.caption = false;
+  spec.style.taskbar = false;
+  window_ = ui_.CreateWindow(spec);
+  window_->SetEvents(this);
+  window_->GetBrowser().SetEvents(this);
+  dispatch_.PublishTo(window_->GetBrowser());
+}
+
+void CWebPopupDlg::Navigate(const std::string& page_or_url) {
+  const bool local = !page_or_url.empty() && page_or_url.front() == '/';
+  window_->GetBrowser().Navigate(local ? FileUrl(page_or_url) : page_or_url);
+}
+
+void CWebPopupDlg::RunScript(std::string_view script) {
+  if (window_) window_->GetBrowser().RunScript(script);
+}
+
+void CWebPopupDlg::BeginDrag(platform::Point press) {
+  press_point_ = press;
+  drag_rect_ = window_->GetRect();
+  dragging_ = true;
+}
+
+void CWebPopupDlg::DragTo(platform::Point point) {
+  const int dx = point.x - press_point_.x;
+  const int dy = point.y - press_point_.y;
+  drag_rect_ = {drag_rect_.left + dx, drag_rect_.top + dy, drag_rect_.right + dx, drag_rect_.bottom + dy};
+  window_->SetRect(drag_rect_);
+}
+
+bool CWebPopupDlg::OnBeforeNavigate(const std::string& url) { return policy_(url); }
+
+void CWebPopupDlg::OnPageCall(int id, const std::vector<std::string>& args, const std::string& page_url) {
+  dispatch_.OnPageCall(id, args, page_url);
+}
+
+void CWebPopupDlg::OnMouseDown(platform::MouseButton button, platform::Point client) {
+  if (button == platform::MouseButton::kLeft) BeginDrag(client);
+}
+
+void CWebPopupDlg::OnMouseUp(platform::MouseButton button, platform::Point) {
+  if (button == platform::MouseButton::kLeft) dragging_ = false;
+}
+
+// Where the page leaves the window uncovered, the window itself drags while the button is held.
+void CWebPopupDlg::OnMouseMove(platform::Point client) {
+  if (dragging_) DragTo(client);
+}
+
+}  // namespace quenta

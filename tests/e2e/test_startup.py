@@ -50,6 +50,22 @@ class StartUp(unittest.TestCase):
             self.assertTrue(os.path.isdir(os.path.join(folder, folder_name)), folder_name)
         self.assertTrue(os.path.isfile(os.path.join(folder, "config.ini")))
 
+    def test_the_login_page_offers_the_remembered_accounts(self):
+        folder = self.desktop.install()
+        os.makedirs(os.path.join(folder, "config"))
+        with open(os.path.join(folder, "config", "usersinfo.txt"), "w", newline="") as users:
+            users.write("1001::0:%E5%BC%A0%E4%BC%9F\r\n1002::0:%E6%9D%8E%E5%A8%9C\r\n")
+        client = self.start(os.path.join(folder, "Plovex_Quenta"))
+        login = "file://" + os.path.join(folder, "res", "quenta_azb_login.html")
+        wait_until(lambda: any(line[:2] == ["browser", "loaded"] and line[2].startswith(login) and
+                               line[3] == "PlovexQuenta" for line in client.trace()), what="the login page")
+        client.wait_for("browser", "script",
+                        "initCookieList('1001::0:%E5%BC%A0%E4%BC%9F+1002::0:%E6%9D%8E%E5%A8%9C','0','','',"
+                        "'1.0.1.2','0')", "PlovexQuenta")
+        # Every popup page is the program's own and loaded too.
+        for page, popup in (("xxhz.html", "xxhz"), ("visitor.html", "visitor"), ("quenta_tip.html", "tip")):
+            client.wait_for("browser", "loaded", "file://" + os.path.join(folder, "res", page), popup)
+
     def test_a_program_that_is_not_the_installed_one_says_so_and_ends(self):
         cases = [
             ("elsewhere", True, "启动失败，请重新安装正确的版本或重新安装。code:102"),

@@ -81,6 +81,8 @@ void CMainDlg::DoModal() {
   spec.title = kMainCaption;
   spec.size = kLoginWindowSize;
   spec.icon = kIconOnline;
+  // Where the system menu's about item was: the desktop's window menu is the window manager's own.
+  spec.title_menu = {{IDM_ABOUTBOX, kAboutCaption}};
   window_ = platform_.ui.CreateWindow(spec);
   window_->SetEvents(this);
   window_->GetBrowser().SetEvents(this);

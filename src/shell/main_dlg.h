@@ -136,6 +136,7 @@ class CMainDlg final : public platform::BusEndpoint,
   void OnMinimised() override;
   void OnActivate(bool active) override;
   bool OnKeyDown(unsigned key_symbol, bool ctrl, bool alt) override;
+  void OnMenuCommand(int command) override { OnCommand(command); }
 
   // Its view.
   bool OnBeforeNavigate(const std::string& url) override;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/title_bar.h"
 #include "platform/gtk/trace.h"
 
 namespace platform::gtk {
@@ -39,6 +40,12 @@ GtkWindowImpl::GtkWindowImpl(const WindowSpec& spec, std::string resource_folder
     style.minimise_box = false;
     SetStyle(style);
   } else {
+    if (!spec.title_menu.empty()) {
+      title_bar_ = NewTitleBar(spec.title, spec.title_menu, [this](int command) {
+        if (events_) events_->OnMenuCommand(command);
+      });
+      gtk_window_set_titlebar(GTK_WINDOW(window_), title_bar_);
+    }
     SetStyle(spec.style);
   }
   if (spec.icon != kNoIcon) SetIcon(spec.icon);
@@ -99,6 +106,7 @@ bool GtkWindowImpl::IsEnabled() const { return gtk_widget_get_sensitive(window_)
 void GtkWindowImpl::SetTitle(std::string_view title) {
   const std::string text(title);
   gtk_window_set_title(GTK_WINDOW(window_), text.c_str());
+  if (title_bar_) gtk_header_bar_set_title(GTK_HEADER_BAR(title_bar_), text.c_str());
   Trace({"window", "title", text});
 }
 
@@ -110,6 +118,14 @@ std::string GtkWindowImpl::Title() const {
 void GtkWindowImpl::SetStyle(const WindowStyle& style) {
   gtk_window_set_decorated(GTK_WINDOW(window_), style.caption);
   gtk_window_set_resizable(GTK_WINDOW(window_), style.resizable);
+  if (title_bar_) {
+    // The title bar draws the window's buttons itself: only those the style has.
+    std::string buttons = ":";
+    if (style.minimise_box) buttons += "minimize,";
+    if (style.maximise_box && style.resizable) buttons += "maximize,";
+    buttons += "close";
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(title_bar_), buttons.c_str());
+  }
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), !style.taskbar);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), !style.taskbar);
 }

@@ -64,6 +64,7 @@ class GtkWindowImpl final : public Window {
 
   std::string resource_folder_;
   GtkWidget* window_ = nullptr;
+  GtkWidget* title_bar_ = nullptr;  // owned by the window; only with a title menu
   WindowEvents* events_ = nullptr;
   bool minimised_ = false;
   GMainLoop* modal_loop_ = nullptr;

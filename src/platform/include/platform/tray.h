@@ -24,12 +24,6 @@ struct TrayImage {
   friend bool operator==(const TrayImage&, const TrayImage&) = default;
 };
 
-struct MenuItem {
-  int command = 0;
-  std::string text;
-  bool checked = false;
-};
-
 class TrayEvents {
  public:
   virtual ~TrayEvents() = default;

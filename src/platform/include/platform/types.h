@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,13 @@ struct Rect {
   Point Origin() const { return {left, top}; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// An item of a menu; command 0 is a separator.
+struct MenuItem {
+  int command = 0;
+  std::string text;
+  bool checked = false;
 };
 
 // Icons, cursors and sounds are named by the resource ids the client has always used.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -25,6 +26,8 @@ struct WindowSpec {
   WindowStyle style;
   ResourceId icon = kNoIcon;
   bool popup = false;         // a borderless popup (no caption, no frame, not in the taskbar)
+  // Commands offered from a menu button in the title bar; none when empty.
+  std::vector<MenuItem> title_menu;
 };
 
 enum class MouseButton { kLeft, kRight, kMiddle };
@@ -51,6 +54,8 @@ class WindowEvents {
   virtual void OnDoubleClick(Point /*client*/) {}
   virtual void OnMouseMove(Point /*client*/) {}
   virtual void OnMouseWheel(int /*delta*/) {}
+  // A command of the title bar's menu was chosen.
+  virtual void OnMenuCommand(int /*command*/) {}
 };
 
 class Window {

@@ -1,5 +1,6 @@
 // What the client does when a page calls one of its callbacks. One operation per callback, with
-// the arguments in the page's order after the dispatcher has read them.
+// the arguments in the page's order after the dispatcher has read them; a callback whose
+// subsystem a handler does not serve does nothing.
 #pragma once
 
 #include <cstdint>
@@ -14,37 +15,37 @@ class CCallbackHandler {
  public:
   virtual ~CCallbackHandler() = default;
 
-  virtual void AltUserInfo(const std::string& logo, const std::string& nickname,
-                           const std::string& visitor_sound, const std::string& visitor_popup,
-                           const std::string& message_sound, const std::string& message_popup) = 0;
-  virtual void Close() = 0;
-  virtual void ViewMsg(const std::string& contact, const std::string& action) = 0;
-  virtual void UserLogin(const std::string& message_sound, const std::string& message_popup,
-                         const std::string& visitor_sound, const std::string& visitor_popup,
-                         const std::string& member_number, const std::string& skip_save,
-                         const std::string& logo, const std::string& nickname,
-                         const std::string& session_id, const std::string& account,
-                         const std::string& password, const std::string& remember_password) = 0;
-  virtual void SendMessage(const std::string& answer) = 0;
-  virtual void ResizeMdlg() = 0;
-  virtual void DeleteUserInfo(const std::string& account) = 0;
-  virtual void RepeatLoginCheck(const std::string& account) = 0;
-  virtual void ReLogin() = 0;
-  virtual void Logining() = 0;
-  virtual void StopLogining() = 0;
-  virtual void Update() = 0;
-  virtual void HideTip() = 0;
-  virtual void MouseDown(const std::string& x, const std::string& y, const std::string& target) = 0;
-  virtual void MouseUp(const std::string& text) = 0;
-  virtual void MouseMove(const std::string& x, const std::string& y, const std::string& target) = 0;
-  virtual void CutPic() = 0;
-  virtual void CutPicAct(const std::string& action) = 0;
-  virtual void CutSet(const std::string& option, int value) = 0;
-  virtual void Visitor(const std::string& visitor, const std::string& action) = 0;
-  virtual void ImgView(const std::string& data, const std::string& command) = 0;
-  virtual void CutPicDraw(int tool, Colour colour, int value) = 0;
-  virtual void CloseSystemTip() = 0;
-  virtual void ShowSystemTip(const std::string& size) = 0;
+  virtual void AltUserInfo(const std::string& /*logo*/, const std::string& /*nickname*/,
+                           const std::string& /*visitor_sound*/, const std::string& /*visitor_popup*/,
+                           const std::string& /*message_sound*/, const std::string& /*message_popup*/) {}
+  virtual void Close() {}
+  virtual void ViewMsg(const std::string& /*contact*/, const std::string& /*action*/) {}
+  virtual void UserLogin(const std::string& /*message_sound*/, const std::string& /*message_popup*/,
+                         const std::string& /*visitor_sound*/, const std::string& /*visitor_popup*/,
+                         const std::string& /*member_number*/, const std::string& /*skip_save*/,
+                         const std::string& /*logo*/, const std::string& /*nickname*/,
+                         const std::string& /*session_id*/, const std::string& /*account*/,
+                         const std::string& /*password*/, const std::string& /*remember_password*/) {}
+  virtual void SendMessage(const std::string& /*answer*/) {}
+  virtual void ResizeMdlg() {}
+  virtual void DeleteUserInfo(const std::string& /*account*/) {}
+  virtual void RepeatLoginCheck(const std::string& /*account*/) {}
+  virtual void ReLogin() {}
+  virtual void Logining() {}
+  virtual void StopLogining() {}
+  virtual void Update() {}
+  virtual void HideTip() {}
+  virtual void MouseDown(const std::string& /*x*/, const std::string& /*y*/, const std::string& /*target*/) {}
+  virtual void MouseUp(const std::string& /*text*/) {}
+  virtual void MouseMove(const std::string& /*x*/, const std::string& /*y*/, const std::string& /*target*/) {}
+  virtual void CutPic() {}
+  virtual void CutPicAct(const std::string& /*action*/) {}
+  virtual void CutSet(const std::string& /*option*/, int /*value*/) {}
+  virtual void Visitor(const std::string& /*visitor*/, const std::string& /*action*/) {}
+  virtual void ImgView(const std::string& /*data*/, const std::string& /*command*/) {}
+  virtual void CutPicDraw(int /*tool*/, Colour /*colour*/, int /*value*/) {}
+  virtual void CloseSystemTip() {}
+  virtual void ShowSystemTip(const std::string& /*size*/) {}
 };
 
 }  // namespace quenta

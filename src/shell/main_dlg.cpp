@@ -3,6 +3,7 @@
 #include "app/config_ini.h"
 #include "app/installation_check.h"
 #include "app/text.h"
+#include "bridge/callback_handlers.h"
 #include "bridge/script_call.h"
 #include "net/users_list.h"
 #include "shell/address_match.h"
@@ -51,6 +52,7 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
       users_list_(LoadUsersList(folders_.config + kUsersListFileName, sealer_).value_or(std::vector<std::string>{})),
       session_store_(users_list_, util, sealer_),
       dispatch_(folders_.res, pages_.All(), settings.web_server),
+      callbacks_(std::make_unique<CMainCallbacks>(*this)),
       message_box_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "xxhz"),
       tip_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "tip"),
       visitor_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "visitor"),
@@ -61,6 +63,7 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
                            "cutmenutool"),
       image_view_menu_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); },
                              "imageviewmenu") {
+  dispatch_.SetHandler(callbacks_.get());
   if (ReadDebugMode(folders_.program + kConfigFileName, settings_.debug_word)) util_.SetDebugMode(true);
   // Each folder is made one level deep, so the parent comes first.
   util_.EnsureFolder(folders_.temp, true);
@@ -69,7 +72,7 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
   util_.EnsureFolder(folders_.temp_screenshot, true);
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() { dispatch_.SetHandler(nullptr); }
 
 void CMainDlg::SetUpdateAddress(std::string address) {
   update_address_ = std::move(address);

@@ -78,6 +78,8 @@ class CMainDlg final : public platform::BusEndpoint,
   const std::string& program_path() const { return program_path_; }
   const ServiceAddresses& addresses() const { return addresses_; }
   const PagePaths& pages() const { return pages_; }
+  platform::Platform& platform() { return platform_; }
+  CClientUtil& util() { return util_; }
   const DeploymentSettings& settings() const { return settings_; }
   std::vector<std::string>& users_list() { return users_list_; }
   CSessionStore& session_store() { return session_store_; }
@@ -176,6 +178,7 @@ class CMainDlg final : public platform::BusEndpoint,
   std::vector<std::string> users_list_;
   CSessionStore session_store_;
   CExternalDispatch dispatch_;
+  std::unique_ptr<CCallbackHandler> callbacks_;
   SessionState session_;
 
   CMessageBoxPopup message_box_popup_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 #include "platform/http.h"
 
 namespace quenta {
+
+// One file to fetch: owned by the worker thread that fetches it.
+struct DownloadOrder {
+  std::string url;
+  std::string local_path;
+};
 
 class CClientUtil {
  public:
@@ -46,6 +53,13 @@ class CClientUtil {
   // The answer body of a GET ("get", or anything but "post") or POST ("post") on status 200 with
   // CR and LF removed; the empty text on every failure, which is logged.
   std::string HttpReq(const std::string& url, const std::string& method);
+
+  // Fetches order's file on the calling thread, serialised with the other downloads: 1 when the
+  // body was received and the file closed (also when the size check then removed it), 0 on every
+  // failure, which is logged.
+  unsigned DownloadFun(DownloadOrder order);
+  // DownloadFun on a worker thread of its own, which the caller never waits for.
+  void StartDownload(DownloadOrder order);
 
   // The HTTP layer's time-out for sending and receiving without progress.
   void SetHttpIdleTimeout(int milliseconds) { http_idle_timeout_ms_ = milliseconds; }

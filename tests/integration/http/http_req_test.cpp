@@ -11,6 +11,7 @@
 #include "net/http_req.h"
 #include "platform/fake/clock.h"
 #include "platform/gtk/backends.h"
+#include "support/log_records.h"
 #include "support/no_proxies.h"
 #include "support/raw_http_server.h"
 #include "support/scoped_env.h"
@@ -51,22 +52,8 @@ class HttpReqTest : public ::testing::Test {
     util_.SetHttpIdleTimeout(300);
   }
 
-  // The messages of the records in log.txt, in order; every record's frame is checked on the way.
   std::vector<std::string> LogMessages() const {
-    const std::string log = test_support::ReadFile(folder_.path() + "/log.txt");
-    const std::string frame = std::string(kUserId) + " " + kLogTime + "  ";
-    std::vector<std::string> messages;
-    if (log.empty()) return messages;
-    EXPECT_TRUE(log.starts_with("\r\n")) << log;
-    std::size_t start = 2;
-    while (start <= log.size()) {
-      const std::size_t end = std::min(log.find("\r\n", start), log.size());
-      const std::string record = log.substr(start, end - start);
-      EXPECT_TRUE(record.starts_with(frame)) << record;
-      messages.push_back(record.substr(std::min(frame.size(), record.size())));
-      start = end + 2;
-    }
-    return messages;
+    return test_support::LogMessages(folder_.path() + "/log.txt", kUserId, kLogTime);
   }
 
   test_support::NoProxies no_proxies_;

@@ -1,7 +1,12 @@
 #include "bridge/callback_handlers.h"
 
+#include <algorithm>
+
+#include "app/folders.h"
+#include "app/installation_check.h"
 #include "app/text.h"
 #include "bridge/script_call.h"
+#include "net/session_store.h"
 #include "shell/main_dlg.h"
 #include "shell/resources.h"
 
@@ -9,8 +14,145 @@ namespace quenta {
 namespace {
 
 constexpr const char* kUpdaterFileName = "update";
+constexpr int kMainPageDelayMs = 200;
+
+// An argument the page leaves as it was.
+bool Given(const std::string& value) { return !value.empty() && value != "null"; }
+
+bool Contains(const std::vector<int>& numbers, int number) {
+  return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
 
 }  // namespace
+
+void CMainCallbacks::UserLogin(const std::string& message_sound, const std::string& message_popup,
+                               const std::string& visitor_sound, const std::string& visitor_popup,
+                               const std::string& member_number, const std::string& skip_save,
+                               const std::string& logo, const std::string& nickname, const std::string& session_id,
+                               const std::string& account, const std::string& password,
+                               const std::string& remember_password) {
+  std::string user_id = account;
+  const int recorded = main_.session_store().InvokeUserLogin(skip_save, user_id, password, remember_password,
+                                                             main_.folders().config, main_.folders().user,
+                                                             kPresencePattern, kUsersListFileName, nickname);
+  if (recorded < 1) {
+    main_.platform().ui.ShowMessageBox(main_.window(), "登陆失败，请尝试右击以管理员身份运行。", kApplicationName);
+    main_.platform().ui.ExitProcess(0);
+  }
+  platform::Window& window = *main_.window();
+  main_.tray_icon()->StopLoginBlink();
+  window.Hide();
+  const std::string title = FormatPattern(kTitlePattern, user_id);
+  window.SetTitle(title);
+  main_.platform().bus.SetTitle(title);
+  main_.tray_icon()->SetImage(kIconOnline);
+  platform::WindowStyle style;
+  style.resizable = true;
+  style.maximise_box = true;
+  window.SetStyle(style);
+  // The remembered accounts are the login page's; the file keeps them.
+  main_.users_list().clear();
+
+  SessionState& session = main_.session();
+  session.account = user_id;
+  session.nickname = UrlDecodeUtf8(nickname);
+  SetTrayTip(session.nickname);
+  main_.util().SetCurrentUserId(user_id);
+  session.session_id = session_id;
+  // The session id is a secret: the log shows that it was set, never its value.
+  main_.util().AddSecret(session_id);
+  main_.util().WriteLog("SS_ID=" + session_id);
+  session.login_state = "1";
+  session.login_marker = "1";
+  session.upload_address = main_.addresses().upload + session_id;
+  StartLogoDownload(logo);
+
+  session.message_sound = message_sound;
+  session.message_popup = message_popup;
+  session.visitor_sound = visitor_sound;
+  session.visitor_popup = visitor_popup;
+  session.member_number = member_number;
+  const int member = DecimalValue(member_number);
+  if (Contains(main_.settings().staff_numbers, member)) {
+    if (Contains(main_.settings().debug_staff_numbers, member)) main_.util().SetDebugMode(true);
+  } else {
+    SetSilent();
+  }
+
+  main_.platform().clock.Sleep(kMainPageDelayMs);
+  main_.OpenMainPage(main_.addresses().main_page + session_id, main_.main_size());
+}
+
+void CMainCallbacks::SendMessage(const std::string& answer) { main_.message_sync().ProcessAnswer(answer, main_); }
+
+void CMainCallbacks::AltUserInfo(const std::string& logo, const std::string& nickname,
+                                 const std::string& visitor_sound, const std::string& visitor_popup,
+                                 const std::string& message_sound, const std::string& message_popup) {
+  if (main_.util().IsDebugMode()) {
+    main_.util().WriteLog("logo:" + logo + ",nickname:" + nickname + ",visipop:" + visitor_popup +
+                          ",visisound:" + visitor_sound + ",msgpop:" + message_popup + ",msgsoud:" + message_sound);
+  }
+  if (Given(logo)) StartLogoDownload(logo);
+  // The tip shows the new nickname; the stored one stays as it was at login.
+  if (Given(nickname)) SetTrayTip(nickname);
+  SessionState& session = main_.session();
+  if (Given(visitor_sound)) session.visitor_sound = visitor_sound;
+  if (Given(visitor_popup)) session.visitor_popup = visitor_popup;
+  if (Given(message_sound)) session.message_sound = message_sound;
+  if (Given(message_popup)) session.message_popup = message_popup;
+}
+
+void CMainCallbacks::ViewMsg(const std::string& contact, const std::string& action) {
+  CMessageSync& sync = main_.message_sync();
+  if (sync.WaitingCount() == 0) return;
+  CMessageBoxPopup& box = main_.message_box_popup();
+  const auto stop_waiting = [&] {
+    main_.tray_icon()->StopMessageBlink();
+    box.Hide();
+  };
+  if (action == "viewone") {
+    if (sync.FindWaiting(contact) >= 0) {
+      main_.RunScript(ScriptCall("ex_switchtab", {contact}));
+      sync.RemoveWaiting(contact);
+      box.RemoveMessageRow(main_.screen_size().width, main_.work_area_bottom());
+      box.RunScript(ScriptCall("deleteContact", {contact}));
+      main_.ShowMainWindow();
+    }
+    if (sync.WaitingCount() == 0) stop_waiting();
+  } else if (action == "viewAll") {
+    main_.RunScript(ScriptCall("ex_switchtab", {contact}));
+    sync.ClearWaiting();
+    box.SetRowCount(0);
+    stop_waiting();
+    main_.ShowMainWindow();
+  } else if (action == "ignore") {
+    stop_waiting();
+  }
+}
+
+void CMainCallbacks::StartLogoDownload(const std::string& logo) {
+  const std::string& account = main_.session().account;
+  const std::string& folder = main_.folders().temp_user;
+  // The account becomes a file name: one that would leave the folder gets no picture.
+  if (logo.empty() || account.empty() || folder.empty() || !IsSafeNamePart(account)) return;
+  main_.util().EnsureFolder(folder, true);
+  main_.StartDownload({logo, folder + FormatPattern(kUserPhotoPattern, account)});
+}
+
+void CMainCallbacks::SetTrayTip(const std::string& nickname) {
+  // Joined rather than formatted: a nickname may hold "%s" itself.
+  main_.tray_icon()->SetTrayTip("昵称：" + nickname + "\n工号：" + main_.session().account);
+}
+
+// Script errors stay visible only to the staff.
+void CMainCallbacks::SetSilent() {
+  main_.window()->GetBrowser().SetSilent(true);
+  for (CWebPopupDlg* popup : {static_cast<CWebPopupDlg*>(&main_.image_view_menu_popup()),
+                              static_cast<CWebPopupDlg*>(&main_.message_box_popup()),
+                              static_cast<CWebPopupDlg*>(&main_.visitor_popup()), &main_.cut_menu_popup()}) {
+    popup->browser().SetSilent(true);
+  }
+}
 
 // Restarts the client: a new copy starts, this one ends as the exit command ends it.
 void CMainCallbacks::Close() {

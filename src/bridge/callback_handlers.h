@@ -12,7 +12,17 @@ class CMainCallbacks final : public CCallbackHandler {
  public:
   explicit CMainCallbacks(CMainDlg& main) : main_(main) {}
 
+  void AltUserInfo(const std::string& logo, const std::string& nickname, const std::string& visitor_sound,
+                   const std::string& visitor_popup, const std::string& message_sound,
+                   const std::string& message_popup) override;
   void Close() override;
+  void ViewMsg(const std::string& contact, const std::string& action) override;
+  void UserLogin(const std::string& message_sound, const std::string& message_popup,
+                 const std::string& visitor_sound, const std::string& visitor_popup, const std::string& member_number,
+                 const std::string& skip_save, const std::string& logo, const std::string& nickname,
+                 const std::string& session_id, const std::string& account, const std::string& password,
+                 const std::string& remember_password) override;
+  void SendMessage(const std::string& answer) override;
   void ResizeMdlg() override;
   void DeleteUserInfo(const std::string& account) override;
   void RepeatLoginCheck(const std::string& account) override;
@@ -28,6 +38,10 @@ class CMainCallbacks final : public CCallbackHandler {
   void ShowSystemTip(const std::string& size) override;
 
  private:
+  void StartLogoDownload(const std::string& logo);
+  void SetTrayTip(const std::string& nickname);
+  void SetSilent();
+
   CMainDlg& main_;
 };
 

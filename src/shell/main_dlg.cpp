@@ -53,6 +53,7 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
       session_store_(users_list_, util, sealer_),
       dispatch_(folders_.res, pages_.All(), settings.web_server),
       callbacks_(std::make_unique<CMainCallbacks>(*this)),
+      download_starter_([&util](DownloadOrder order) { util.StartDownload(std::move(order)); }),
       message_box_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "xxhz"),
       tip_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "tip"),
       visitor_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); }, "visitor"),
@@ -164,6 +165,7 @@ void CMainDlg::ShowMainWindowNotTopmost() {
 
 void CMainDlg::OpenMainPage(const std::string& address, const platform::Rect& placement) {
   window_->GetBrowser().Navigate(address);
+  window_->SetMinimumSize({main_size_.Width(), main_size_.Height()});
   window_->SetRect(placement);
   window_->SetTopmost(false);
   window_->CenterOn(nullptr);

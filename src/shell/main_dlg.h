@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/deployment.h"
 #include "app/folders.h"
 #include "bridge/external_dispatch.h"
+#include "bridge/message_sync.h"
 #include "net/password_seal.h"
 #include "net/session_store.h"
 #include "platform/platform.h"
@@ -27,7 +29,6 @@ namespace quenta {
 inline constexpr const char* kVersion = "1.0.1.2";
 inline constexpr const char* kMainCaption = "PlovexQuenta";
 inline constexpr const char* kTitlePattern = "PlovexQuenta-%s";
-inline constexpr const char* kTrayTipPattern = "昵称：%s\n工号：%s";
 inline constexpr const char* kUserPhotoPattern = "uphoto_%s.jpg";
 inline constexpr const char* kContactIconPattern = "uico_%s.ico";
 inline constexpr const char* kUsersListFileName = "usersinfo.txt";
@@ -85,6 +86,10 @@ class CMainDlg final : public platform::BusEndpoint,
   CSessionStore& session_store() { return session_store_; }
   CExternalDispatch& dispatch() { return dispatch_; }
   SessionState& session() { return session_; }
+  CMessageSync& message_sync() { return message_sync_; }
+  // Fetches a file on a worker thread (the sender pictures, the user's logo).
+  void StartDownload(DownloadOrder order) { download_starter_(std::move(order)); }
+  void SetDownloadStarter(std::function<void(DownloadOrder)> starter) { download_starter_ = std::move(starter); }
   platform::Size screen_size() const { return screen_size_; }
   int work_area_bottom() const { return work_area_bottom_; }
   const platform::Rect& main_size() const { return main_size_; }
@@ -180,6 +185,8 @@ class CMainDlg final : public platform::BusEndpoint,
   CExternalDispatch dispatch_;
   std::unique_ptr<CCallbackHandler> callbacks_;
   SessionState session_;
+  CMessageSync message_sync_;
+  std::function<void(DownloadOrder)> download_starter_;
 
   CMessageBoxPopup message_box_popup_;
   CWebPopupDlg tip_popup_;

@@ -25,6 +25,7 @@ void CMainDlg::OnTimer(int timer_id) {
       const std::uint32_t idle = platform_.screen.IdleMilliseconds();
       idle_text_ = std::to_string(idle);
       tray_icon_->CheckIdle(idle);
+      message_sync_.Tick(*this);
       break;
     }
     case TIMER_UPDATE_TIP: OnUpdateTip(); break;

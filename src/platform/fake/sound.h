@@ -11,6 +11,7 @@ class FakeSound final : public Sound {
  public:
   void Play(ResourceId sound) override { played_.push_back(sound); }
   const std::vector<ResourceId>& played() const { return played_; }
+  void Clear() { played_.clear(); }
 
  private:
   std::vector<ResourceId> played_;

@@ -10,49 +10,16 @@
 #include "shell/autorun.h"
 #include "shell/main_dlg.h"
 #include "shell/resources.h"
-#include "support/files.h"
-#include "support/temp_dir.h"
+#include "support/main_window_fixture.h"
 
 namespace quenta {
 namespace {
 
 using platform::fake::FakePlatform;
 using platform::fake::FakeWindow;
-using platform::fake::FakeWorld;
 using platform::fake::ProcessExit;
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    util_.SetLogFolder(dir_.path());
-    world_.registry.Create(platform::kRunKey);  // the desktop always has one
-  }
-
-  // Runs the main window with script playing the user and the desktop while it is up.
-  void Run(const std::function<void(FakeWindow&)>& script, FakePlatform* instance = nullptr,
-           CMainDlg* dlg = nullptr) {
-    FakePlatform& on = instance ? *instance : instance_;
-    on.ui.SetModalScript(script);
-    (dlg ? *dlg : *dlg_).DoModal();
-  }
-
-  FakeWindow& Popup(const std::string& name, FakePlatform* instance = nullptr) {
-    for (FakeWindow* window : (instance ? *instance : instance_).ui.windows()) {
-      if (window->Title() == name) return *window;
-    }
-    ADD_FAILURE() << "no popup " << name;
-    return *(instance ? *instance : instance_).ui.windows().front();
-  }
-
-  std::string Log() { return testing::Slurp(dir_ / "log.txt"); }
-
-  testing::TempDir dir_;
-  FakeWorld world_;
-  FakePlatform instance_{world_, 100, dir_ / "Plovex_Quenta"};
-  CClientUtil util_{instance_.clock, instance_.http};
-  DeploymentSettings settings_;
-  std::unique_ptr<CMainDlg> dlg_ = std::make_unique<CMainDlg>(instance_.platform(), util_, dir_ / "Plovex_Quenta", settings_);
-};
+using MainWindowTest = testing::MainWindowFixture;
 
 TEST_F(MainWindowTest, StartShowsTheLoginPageTrayAndPlacedPopups) {
   Run([&](FakeWindow& window) {
@@ -83,7 +50,7 @@ TEST_F(MainWindowTest, StartShowsTheLoginPageTrayAndPlacedPopups) {
 
 TEST_F(MainWindowTest, UpdateNoticeComesOnlyWithAnUpdateAndNobodyLoggedIn) {
   for (const bool with_update : {false, true}) {
-    auto dlg = std::make_unique<CMainDlg>(instance_.platform(), util_, dir_ / "Plovex_Quenta", settings_);
+    auto dlg = MakeMainWindow(instance_, util_);
     if (with_update) dlg->SetUpdateAddress("http://127.0.0.1:18080/setup/quenta-1.0.1.3.run");
     Run(
         [&](FakeWindow& window) {
@@ -127,10 +94,12 @@ TEST_F(MainWindowTest, LoginPageIsFilledAndTheMainPageStartsPolling) {
     EXPECT_EQ(window.browser().scripts().back(), "ex_switchtab('30002','1')");
     EXPECT_TRUE(dlg_->pending_contact().empty());
     EXPECT_TRUE(window.HasTimer(TIMER_POLL));
+    dlg_->session().login_state = "1";
     instance_.screen.SetIdle(200000);
     instance_.clock.Advance(300);
     EXPECT_EQ(dlg_->idle_text(), "200000");
     EXPECT_EQ(instance_.tray.icon(), kIconAway);
+    EXPECT_EQ(window.browser().scripts().back(), "ex_syncdata('','1','0','0','200000')") << "idle first, then sync";
   });
 }
 
@@ -288,7 +257,8 @@ TEST_F(MainWindowTest, HandedOverContactOpensInThePage) {
 TEST_F(MainWindowTest, OnlyTheInstanceActiveAtTheHotKeySendsTheScreenshot) {
   FakePlatform second(world_, 200, "/x/Plovex_Quenta");
   CClientUtil second_util{second.clock, second.http};
-  CMainDlg second_dlg(second.platform(), second_util, dir_ / "Plovex_Quenta", settings_);
+  const std::unique_ptr<CMainDlg> second_dlg_owner = MakeMainWindow(second, second_util);
+  CMainDlg& second_dlg = *second_dlg_owner;
   const std::string file = CaptureHandOffFile(dlg_->folders());
   Run([&](FakeWindow& window) {
     window.browser().Navigate("file://" + dir_.path() + "res/quenta_azb_login.html");

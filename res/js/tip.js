@@ -44,6 +44,8 @@ function setInfo(a, b, c, d) {
   }
   tipView.text.replaceChildren(...lines);
   tipView.buttons.replaceChildren(...buttons);
+  // Enter answers the notice with its first choice.
+  buttons[0].focus();
 }
 
 // ---- Wiring ----

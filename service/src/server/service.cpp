@@ -1,0 +1,146 @@
+#include "server/service.h"
+
+#include <signal.h>
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "chat/pictures_upload.h"
+#include "routes/routes.h"
+#include "server/context.h"
+#include "server/listener.h"
+#include "server/seed.h"
+#include "store/schema.h"
+
+namespace quenta::service {
+
+namespace {
+
+// Connections served at once by each listener: a thousand polling browsers and some room.
+constexpr std::size_t kMaxConnections = 2048;
+// Setup files are published through the web listener too.
+constexpr std::size_t kMaxWebBody = 64 * 1024 * 1024;
+static_assert(kMaxWebBody > kMaxUploadBody, "the upload route answers its own 413");
+constexpr std::size_t kMaxImageBody = 64 * 1024;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quenta-service: %s\n", message.c_str());
+  return 1;
+}
+
+// The accounts of the seed file, when it is there; needed on a first start.
+Result<std::vector<SeedAccount>> SeedAccounts(const Options& options, Context& context) {
+  if (!std::filesystem::exists(options.seed_file)) {
+    Database::Use use = context.database->Lock();
+    const auto has = HasAccounts(use);
+    if (!has) return has.failure();
+    if (!*has) return Failure{500, "a first start needs the seed file " + options.seed_file};
+    return std::vector<SeedAccount>();
+  }
+  auto accounts = ReadSeed(options.seed_file, context.pictures);
+  if (!accounts) return accounts.failure();
+  const auto seeded = SeedWhenEmpty(*context.database, *accounts);
+  if (!seeded) return seeded.failure();
+  return accounts;
+}
+
+Status Prepare(const Options& options, Context& context) {
+  const std::filesystem::path data = options.data_dir;
+  context.uploads = data / "uploads";
+  context.setup = data / "setup";
+  context.www = options.www_dir;
+  context.pictures = Pictures(std::filesystem::path(options.seed_file).parent_path() / "pic");
+  std::error_code error;
+  for (const auto& folder : {context.uploads, context.setup}) {
+    std::filesystem::create_directories(folder, error);
+    if (error) return Failure{500, "cannot make " + folder.string() + ": " + error.message()};
+  }
+  auto database = Database::Open((data / "quenta.db").string());
+  if (!database) return database.failure();
+  context.database = std::move(*database);
+  if (Status migrated = Migrate(*context.database); !migrated) return migrated;
+  if (options.signing_key) {
+    auto key = SigningKey::Load(*options.signing_key);
+    if (!key) return key.failure();
+    context.signing_key.emplace(std::move(*key));
+  }
+  return Done{};
+}
+
+// What the start-up prints: where to reach the service and how to log in.
+void Announce(const std::string& web, const std::string& images, const Context& context, bool dev,
+              const std::vector<SeedAccount>& accounts) {
+  std::printf("web server: %s\n", web.c_str());
+  std::printf("image server: %s\n", images.c_str());
+  if (context.signing_key) std::printf("signing key: %s\n", context.signing_key->PublicKeyHex().c_str());
+  if (dev) std::printf("development addresses: on\n");
+  for (const SeedAccount& account : accounts) {
+    std::printf("log in as %s / %s\n", account.account.c_str(), account.password.c_str());
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunService(const Options& options) {
+  if (sodium_init() < 0) return Fail("libsodium cannot start");
+  // Signals are taken by sigwait below, so every thread started from here on blocks them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // A client that leaves mid-answer must not end the service.
+  signal(SIGPIPE, SIG_IGN);
+
+  Context context;
+  if (Status prepared = Prepare(options, context); !prepared) return Fail(prepared.failure().message);
+  const auto accounts = SeedAccounts(options, context);
+  if (!accounts) return Fail(accounts.failure().message);
+
+  const auto web = NewListener(kMaxConnections, kMaxWebBody);
+  const auto images = NewListener(kMaxConnections, kMaxImageBody);
+  AddApiRoutes(*web, context);
+  AddClientRoutes(*web, context);
+  AddAssetRoutes(*web, context);
+  if (options.dev) AddDevRoutes(*web, context);
+  AddImageRoutes(*images, context);
+
+  const auto web_port = Bind(*web, options.web);
+  if (!web_port) return Fail(web_port.failure().message);
+  const auto images_port = Bind(*images, options.images);
+  if (!images_port) return Fail(images_port.failure().message);
+  const std::string web_address = ListenerAddress(options.web.host, *web_port);
+  const std::string images_address = ListenerAddress(options.images.host, *images_port);
+  context.addresses =
+      Addresses(options.public_web.value_or(web_address), options.public_images.value_or(images_address));
+
+  std::thread web_thread([&web] { web->listen_after_bind(); });
+  std::thread images_thread([&images] { images->listen_after_bind(); });
+  // httplib's stop() does nothing to a listener that is not accepting yet, so a signal that came
+  // before would leave it running: wait for both before saying ready.
+  while (!web->is_running() || !images->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Announce(web_address, images_address, context, options.dev, *accounts);
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  web->Stop();
+  images->Stop();
+  web_thread.join();
+  images_thread.join();
+  return 0;
+}
+
+int RunKeygen(const KeygenCommand& command) {
+  if (sodium_init() < 0) return Fail("libsodium cannot start");
+  const auto public_key = GenerateSigningKey(command.key_file);
+  if (!public_key) return Fail(public_key.failure().message);
+  std::printf("%s\n", public_key->c_str());
+  return 0;
+}
+
+}  // namespace quenta::service

@@ -1,0 +1,47 @@
+// Login sessions. One account has at most one live session: a new login ends the older ones as
+// "logged in at another terminal". Each session remembers what the sync has given it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/accounts.h"
+#include "store/database.h"
+#include "sync/sync_answer.h"
+
+namespace quenta::service {
+
+struct Session {
+  std::string id;
+  std::int64_t member = 0;
+  LoginState state = LoginState::kGone;
+  std::int64_t message_cursor = 0;  // the newest message given
+  std::int64_t visit_cursor = 0;    // the newest visit given
+};
+
+// 32 lower-case hex digits.
+bool IsSessionId(std::string_view text);
+
+// A new live session of the member; the member's other live sessions end as kEndedElsewhere. Its
+// sync starts with the member's unread messages (the oldest first) and with visits from now on.
+Result<std::string> StartSession(Database::Use& use, std::int64_t member, const std::string& now);
+
+// Any session, live or not.
+Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view id);
+// The member of a live session.
+Result<std::optional<Account>> LiveSessionMember(Database::Use& use, std::string_view id);
+
+// Logs a live session out; false when the id names no session at all.
+Result<bool> LogOut(Database::Use& use, std::string_view id);
+// Ends the member's live sessions as kEndedElsewhere; how many there were.
+Result<int> EndLiveSessions(Database::Use& use, std::int64_t member);
+
+// A session taken over at another terminal becomes the member's live one again; the session that
+// took it over ends the same way.
+Status TakeBack(Database::Use& use, Session& session);
+
+Status SaveCursors(Database::Use& use, const Session& session);
+
+}  // namespace quenta::service

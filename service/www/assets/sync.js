@@ -1,0 +1,81 @@
+// What keeps the main page current, and the functions the native client calls by name.
+// Inside the client its timer calls ex_syncdata several times a second; in a browser the page
+// polls by itself.
+'use strict';
+
+(function () {
+  let syncInFlight = false;
+
+  function valueOf(answer, key) {
+    const m = new RegExp('(?:^|&)' + key + '=([^&]*)').exec(answer);
+    if (!m) return null;
+    try { return decodeURIComponent(m[1]); } catch (e) { return m[1]; }
+  }
+
+  // The client's tick: ask the service and hand its answer back untouched; the client parses it.
+  window.ex_syncdata = function (lastid, shown, active, reconnect, idle) {
+    Chat.clientShown = String(shown) === '1';
+    Chat.tick();
+    // The client ticks faster than an answer may come; a second request would only duplicate it.
+    if (syncInFlight) return;
+    syncInFlight = true;
+    const str = (v) => (v === undefined || v === null ? '' : String(v));
+    Q.api.getText('/chat/api/sync', {
+      lastid: str(lastid),
+      shown: str(shown),
+      active: str(active),
+      reconnect: str(reconnect),
+      idle: str(idle),
+      uidnow: Chat.open ? Chat.open.id : '0',
+    }).then((answer) => {
+      Q.callHost('CB_SendMessage', answer);
+      const state = valueOf(answer, 'ie_islogin');
+      if (state === '-2') Chat.sessionLost('账号已在其它终端登录');
+      else if (state !== null && !(parseInt(state, 10) > 0)) Chat.sessionLost('');
+      // A message from the open contact: show it now rather than at the next refresh.
+      if (Chat.open && valueOf(answer, 'uid') === Chat.open.id) Chat.refreshConversation(false).catch((e) => Chat.fail(e, true));
+    }).catch((e) => {
+      // The client keeps ticking; the next tick tries again.
+      console.warn('sync', e);
+    }).finally(() => {
+      syncInFlight = false;
+    });
+  };
+
+  // Opens a contact's conversation; with flag 1 a visitor id ("v…") opens that visitor's details.
+  window.ex_switchtab = function (id, flag) {
+    const target = String(id === undefined || id === null ? '' : id).trim();
+    Chat.ready.then(async () => {
+      if (/^v\d+$/.test(target)) {
+        if (String(flag) === '1') await Chat.showVisitor(target);
+        return;
+      }
+      if (!/^\d+$/.test(target) || target === Chat.myId || Chat.stopped) return;
+      if (!Chat.contacts.has(target)) {
+        try { await Chat.refreshContacts(); } catch (e) { Chat.fail(e, true); return; }
+      }
+      if (Chat.contacts.has(target)) {
+        Chat.showTab('contacts');
+        Chat.openContact(target);
+      }
+    });
+  };
+
+  // The client uploaded a screenshot: send it as a picture to the open conversation.
+  window.ex_sendcutimg = function (address) {
+    const url = String(address === undefined || address === null ? '' : address).trim();
+    Chat.ready.then(() => Chat.sendImage(url));
+  };
+
+  Chat.start().then(() => {
+    if (Q.inClient || Chat.stopped) return;
+    const timer = setInterval(() => {
+      if (Chat.stopped) clearInterval(timer);
+      else Chat.tick();
+    }, 1000);
+    // Coming back to a hidden tab: catch up at once.
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') { Chat.lastRefresh = 0; Chat.tick(); }
+    });
+  });
+})();

@@ -2,25 +2,32 @@
 and the client's QUENTA_TRACE lines, which tests read instead of pixels."""
 
 import fcntl
+import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
+import urllib.error
+import urllib.parse
+import urllib.request
 
 SOURCE_DIR = os.environ["QUENTA_SOURCE_DIR"]
 BUILD_DIR = os.environ["QUENTA_BUILD_DIR"]
 TIMEOUT = 60  # the sanitizer build starts slowly
 
 
-def wait_until(predicate, timeout=TIMEOUT, what="condition"):
+def wait_until(predicate, timeout=TIMEOUT, what="condition", fail=True):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(0.1)
-    raise AssertionError(f"timed out waiting for {what}")
+    if fail:
+        raise AssertionError(f"timed out waiting for {what}")
+    return None
 
 
 class Desktop:
@@ -55,7 +62,9 @@ class Desktop:
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         self.processes.append(subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request"], env=self.env,
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+             # A panel, as on a desktop: the work area ends above it, and so do the corner popups.
+             "--SetDockType", "true", "--SetPartialStrut", "true"], env=self.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_until(lambda: self.run(["xdotool", "search", "--class", "openbox"], check=False).returncode in (0, 1),
                    what="the window manager")
@@ -70,9 +79,14 @@ class Desktop:
     def run(self, command, check=True):
         return subprocess.run(command, env=self.env, check=check, capture_output=True, text=True, timeout=TIMEOUT)
 
-    def install(self, name="installed"):
-        """Installs the build into a folder of this desktop's user; returns the program folder."""
+    def install(self, name="installed", service=None):
+        """Installs the build into a folder of this desktop's user, for the given service when there
+        is one; returns the program folder."""
         prefix = os.path.join(self.root, name)
+        if service:
+            os.makedirs(prefix, exist_ok=True)
+            with open(os.path.join(prefix, "deployment.ini"), "w") as settings:
+                settings.write(f"web_server={service.web}\nimage_server={service.images}\n")
         self.run([os.path.join(SOURCE_DIR, "scripts", "install"), BUILD_DIR, prefix])
         return prefix
 
@@ -81,27 +95,34 @@ class Desktop:
         ids = result.stdout.split()
         return ids[0] if ids else None
 
-    def tray_menu(self, client, item):
-        """Opens the client's tray menu with a right click on its icon (the only one in the tray) and
-        chooses the item at 0-based position `item` with the keyboard."""
+    def tray_click(self, client, button, until, icon=0):
+        """Clicks the client's tray icon, the icon-th from the right of the tray (the tray host,
+        aligned right, keeps the first docked icon rightmost and adds new ones on its left), with
+        button until `until()` holds; the icon docks whenever the tray host is ready."""
         client.wait_for("tray", "embedded")
         trayer = wait_until(lambda: self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"],
                                              check=False).stdout.split(), what="the tray host")[0]
-        before = sum(1 for line in client.trace() if line[:2] == ["tray", "menu"])
 
-        def menu_opened():
+        def clicked():
             geometry = dict(line.split("=", 1) for line in
                             self.run(["xdotool", "getwindowgeometry", "--shell", trayer]).stdout.split())
-            x = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
-            y = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+            size = int(geometry["HEIGHT"])  # the icons are square, as high as the tray
+            x = int(geometry["X"]) + int(geometry["WIDTH"]) - size * icon - size // 2
+            y = int(geometry["Y"]) + size // 2
             # The icon takes clicks only once the pointer has entered it.
             self.run(["xdotool", "mousemove", str(x), str(y)])
             time.sleep(0.3)
-            self.run(["xdotool", "click", "3"])
-            time.sleep(0.3)
-            return sum(1 for line in client.trace() if line[:2] == ["tray", "menu"]) > before
+            self.run(["xdotool", "click", str(button)])
+            return wait_until(until, timeout=2, what="the click's effect", fail=False)
 
-        wait_until(menu_opened, what="the tray menu")
+        wait_until(clicked, what="a tray click")
+
+    def tray_menu(self, client, item, icon=0):
+        """Opens the client's tray menu and chooses the item at 0-based position `item` with the
+        keyboard."""
+        menus = lambda: sum(1 for line in client.trace() if line[:2] == ["tray", "menu"])
+        before = menus()
+        self.tray_click(client, 3, lambda: menus() > before, icon)
         # The open menu holds the keyboard: the first Down selects its first item.
         self.run(["xdotool", "key", "--delay", "50", *(["Down"] * (item + 1)), "Return"])
 
@@ -114,6 +135,7 @@ class Client:
 
     def __init__(self, desktop, program, args=(), name="client"):
         self.desktop = desktop
+        self.name = name
         self.trace_path = os.path.join(desktop.root, name + ".trace")
         env = dict(desktop.env, QUENTA_TRACE=self.trace_path)
         self.log = open(os.path.join(desktop.root, name + ".out"), "w")
@@ -136,10 +158,66 @@ class Client:
     def wait_exit(self, timeout=TIMEOUT):
         return self.process.wait(timeout=timeout)
 
+    def keep_trace(self, prefix):
+        """Copies the trace beside the build, for people looking into a failure."""
+        if os.path.exists(self.trace_path):
+            shutil.copy(self.trace_path, os.path.join(BUILD_DIR, f"{prefix}-{self.name}.trace"))
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.log.close()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Service:
+    """The reference service on two free loopback ports, with its demo accounts and development
+    addresses, keeping its data in the desktop's folder."""
+
+    def __init__(self, desktop):
+        self.seed = os.path.join(SOURCE_DIR, "service", "seed", "demo_accounts.json")
+        with open(self.seed, encoding="utf-8") as seed:
+            self.accounts = {entry["account"]: entry for entry in json.load(seed)["accounts"]}
+        web_port, image_port = free_port(), free_port()
+        self.web = f"http://127.0.0.1:{web_port}"
+        self.images = f"http://127.0.0.1:{image_port}"
+        data = os.path.join(desktop.root, "service-data")
+        os.makedirs(data)
+        self.log = open(os.path.join(desktop.root, "service.out"), "w")
+        self.process = subprocess.Popen(
+            [os.environ["QUENTA_SERVICE_BIN"], "--data", data, "--web", f"127.0.0.1:{web_port}",
+             "--images", f"127.0.0.1:{image_port}", "--seed", self.seed,
+             "--www", os.path.join(SOURCE_DIR, "service", "www"), "--dev"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        wait_until(lambda: self.request("GET", "/about/quenta/")[0] == 200, what="the service")
+
+    def request(self, method, path, fields=None):
+        """(status, body text); status 0 when the service cannot be reached."""
+        data = urllib.parse.urlencode(fields).encode() if fields is not None else None
+        try:
+            with urllib.request.urlopen(urllib.request.Request(self.web + path, data=data, method=method),
+                                        timeout=10) as answer:
+                return answer.status, answer.read().decode("utf-8")
+        except urllib.error.HTTPError as error:
+            return error.code, error.read().decode("utf-8")
+        except OSError:
+            return 0, ""
+
+    def login(self, account):
+        status, body = self.request("POST", "/chat/api/login",
+                                    {"account": account, "password": self.accounts[account]["password"]})
+        assert status == 200, body
+        return json.loads(body)
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
         self.log.close()
 
 

@@ -16,6 +16,7 @@ class StartUp(unittest.TestCase):
         # What the screen showed at the end, for people looking into a failure.
         self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
         for client in self.clients:
+            client.keep_trace(f"e2e-{self._testMethodName}")
             client.stop()
         self.desktop.__exit__(None, None, None)
 

@@ -96,7 +96,9 @@ void GtkWindowImpl::Restore() {
 
 bool GtkWindowImpl::IsVisible() const { return gtk_widget_get_visible(window_); }
 
+// Only changes are traced: the synchronisation enables the window on every answer.
 void GtkWindowImpl::SetEnabled(bool enabled) {
+  if (IsEnabled() == enabled) return;
   gtk_widget_set_sensitive(window_, enabled);
   Trace({"window", enabled ? "enable" : "disable", Title()});
 }

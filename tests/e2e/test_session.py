@@ -1,0 +1,132 @@
+"""A logged-in client against the reference service: login through the real login page, messages,
+visitors and system notices while the window is away, a session taken over, a hand-off to the
+running client, and the log-out at exit."""
+
+import json
+import os
+import unittest
+
+from harness import BUILD_DIR, Client, Desktop, Service, wait_until
+
+
+class Session(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.service = Service(self.desktop)
+        self.clients = []
+
+    def tearDown(self):
+        self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
+        for client in self.clients:
+            client.keep_trace(f"e2e-{self._testMethodName}")
+            client.stop()
+        self.service.stop()
+        self.desktop.__exit__(None, None, None)
+
+    def start(self, program, *args, name="client"):
+        client = Client(self.desktop, program, args, name)
+        self.clients.append(client)
+        return client
+
+    def window(self, name):
+        return wait_until(lambda: self.desktop.find_window(name), what=f"window {name}")
+
+    def hide_main_window(self, client, title):
+        self.desktop.run(["xdotool", "windowactivate", "--sync", self.window(f"^{title}$"), "key", "Escape"])
+        wait_until(lambda: not self.desktop.find_window(f"^{title}$"), what="the window to hide")
+
+    def scripts(self, client, view):
+        return [line[2] for line in client.trace() if line[:2] == ["browser", "script"] and line[3] == view]
+
+    def log_in(self, client, account):
+        """Logs in through the login page as a person would, with the keyboard."""
+        window = self.window("^PlovexQuenta$")
+        client.wait_for("browser", "script")  # the page has its remembered accounts
+        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "type", "--delay", "30", account])
+        self.desktop.run(["xdotool", "key", "Tab", "type", "--delay", "30",
+                          self.service.accounts[account]["password"]])
+        self.desktop.run(["xdotool", "key", "Return"])
+        client.wait_for("window", "title", f"PlovexQuenta-{account}")
+
+    def test_a_logged_in_client_follows_the_service(self):
+        folder = self.desktop.install(service=self.service)
+        client = self.start(os.path.join(folder, "Plovex_Quenta"))
+        self.log_in(client, "1001")
+        me = self.service.accounts["1001"]
+        client.wait_for("tray", "tip", f"昵称：{me['nickname']}\\n工号：1001")
+        with open(os.path.join(folder, "config", "usersinfo.txt"), encoding="utf-8") as users:
+            self.assertTrue(users.read().startswith("1001:"))
+        client.wait_for("browser", "loaded")
+        wait_until(lambda: any(s.startswith("ex_syncdata(") for s in self.scripts(client, "PlovexQuenta-1001")),
+                   what="polling")
+
+        # A message from another user while the window is hidden.
+        self.hide_main_window(client, "PlovexQuenta-1001")
+        other = self.service.login("1002")
+        _, contacts = self.service.request("GET", "/chat/api/contacts?SS_ID=" + other["sessionId"])
+        member = next(c["memberNumber"] for c in json.loads(contacts) if c["account"] == "1001")
+        status, _ = self.service.request("POST", "/chat/api/send?SS_ID=" + other["sessionId"],
+                                         {"to": member, "text": "你好，李明"})
+        self.assertEqual(status, 200)
+        client.wait_for("sound", "play", "151")
+        wait_until(lambda: any(s.startswith(f"addMessage('{other['memberNumber']}',") for s in self.scripts(client, "xxhz")),
+                   what="the message in the message box")
+        client.wait_for("tray", "icon", "0")  # the blink's empty phase
+        # Clicking the tray icon shows the window and the first waiting message opens its contact.
+        self.desktop.tray_click(
+            client, 1, lambda: f"ex_switchtab('{other['memberNumber']}')" in self.scripts(client, "PlovexQuenta-1001"))
+
+        # A website visitor while the window is away.
+        self.hide_main_window(client, "PlovexQuenta-1001")
+        self.service.request("POST", "/dev/visitor", {"account": "1001", "address": "10.1.2.3", "place": "上海"})
+        wait_until(lambda: any("||10.1.2.3||上海**" in s for s in self.scripts(client, "visitor")),
+                   what="the visitor popup")
+        client.wait_for("window", "show", "visitor")
+
+        # A system notice opens the system tip popup with the service's page, which sizes it.
+        self.service.request("POST", "/dev/notice", {"account": "1001", "text": "系统维护通知"})
+        wait_until(lambda: any(line[:2] == ["browser", "loaded"] and "/member/quenta_readmsg.php?id=" in line[2]
+                               and line[3] == "systip" for line in client.trace()), what="the read-message page")
+        client.wait_for("window", "show", "systip")
+
+        # The session taken over at another terminal: the notice blocks the window until re-login.
+        self.service.request("POST", "/dev/end-session", {"account": "1001"})
+        client.wait_for("window", "disable", "PlovexQuenta-1001")
+        self.assertTrue(any(s.startswith("setInfo(") and "已经在其它终端登录" in s for s in self.scripts(client, "tip")))
+        self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^tip$"), "key", "Return"])
+        client.wait_for("window", "enable", "PlovexQuenta-1001")
+
+        # A second start for the same account hands the contact over and ends.
+        second = self.start(os.path.join(folder, "Plovex_Quenta"), f"//messageto/?myuid=1001&touid={other['memberNumber']}",
+                            name="second")
+        self.assertEqual(second.wait_exit(), 0)
+        wait_until(lambda: f"ex_switchtab('{other['memberNumber']}','1')" in self.scripts(client, "PlovexQuenta-1001"),
+                   what="the handed-over contact")
+
+        # Exit logs out at the service.
+        self.desktop.tray_menu(client, 3)
+        self.assertEqual(client.wait_exit(), 0)
+        logouts = [line for line in client.trace()
+                   if line[:2] == ["http", "GET"] and "pv_action=member.mem_logout&SS_ID=" in line[2]]
+        self.assertEqual(len(logouts), 1)
+        # Nothing of the account's is left alive at the service.
+        status, ended = self.service.request("POST", "/dev/end-session", {"account": "1001"})
+        self.assertEqual((status, json.loads(ended)["ended"]), (200, 0))
+
+    def test_the_hot_key_passes_to_another_instance_at_exit(self):
+        folder = self.desktop.install(service=self.service)
+        first = self.start(os.path.join(folder, "Plovex_Quenta"), name="first")
+        first.wait_for("hotkey", "register", "ok", "alt+q")
+        first.wait_for("tray", "embedded")
+        self.log_in(first, "1001")
+        second = self.start(os.path.join(folder, "Plovex_Quenta"), name="second")
+        second.wait_for("hotkey", "register", "held", "alt+q")
+        second.wait_for("tray", "embedded")
+        # The logged-in instance shows another title than the one at the login page: it hands on.
+        self.desktop.tray_menu(first, 3, icon=0)
+        self.assertEqual(first.wait_exit(), 0)
+        second.wait_for("hotkey", "register", "ok", "alt+q")
+
+
+if __name__ == "__main__":
+    unittest.main()

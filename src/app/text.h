@@ -18,6 +18,12 @@ std::string UrlDecodeUtf8(std::string_view text);
 int DecimalValue(std::string_view text);
 bool IsPositiveNumber(std::string_view text);
 
+// The value of one hex digit, -1 for any other character.
+int HexDigitValue(char c);
+
+// Every byte other than A-Z a-z 0-9 "-_.~" (and '/' when keep_slashes) as %XX, upper-case hex.
+std::string PercentEncoded(std::string_view text, bool keep_slashes = false);
+
 std::string AsciiLower(std::string_view text);
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -77,8 +77,8 @@ void CMessageSync::ProcessAnswer(const std::string& answer, CMainDlg& main) {
   if (record && !record->message_id.empty() && !record->sender_id.empty()) {
     if (record->sender_id == kSystemSenderId) {
       // Values from the answer become query values of the address, nothing else.
-      const std::string with_id = FormatPattern(main.addresses().read_message, PercentEncoded(record->message_id, false));
-      main.system_tip_popup().Navigate(FormatPattern(with_id, PercentEncoded(main.session().session_id, false)));
+      const std::string with_id = FormatPattern(main.addresses().read_message, PercentEncoded(record->message_id));
+      main.system_tip_popup().Navigate(FormatPattern(with_id, PercentEncoded(main.session().session_id)));
     } else {
       received_.push_back(std::move(record));
       Notify(*received_.back(), main);

@@ -46,24 +46,6 @@ bool IsLocalPage(std::string_view url, std::string_view page_path) {
   return !path.empty() && EqualsIgnoreAsciiCase(path, page_path);
 }
 
-std::string PercentEncoded(std::string_view text, bool keep_slashes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       c == '-' || c == '_' || c == '.' || c == '~' || (keep_slashes && c == '/');
-    if (plain) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    }
-  }
-  return encoded;
-}
-
 std::string FileUrl(std::string_view path) { return "file://" + PercentEncoded(path, true); }
 
 }  // namespace quenta

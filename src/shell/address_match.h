@@ -16,9 +16,6 @@ bool IsServerAddress(std::string_view url, std::string_view server_base, std::st
 // whatever query or fragment follows.
 bool IsLocalPage(std::string_view url, std::string_view page_path);
 
-// Every byte other than letters, digits and "-_.~" (and '/' when keep_slashes) as %XX.
-std::string PercentEncoded(std::string_view text, bool keep_slashes);
-
 // The file: address of an absolute local path, with every byte that is not plainly part of a path
 // percent-encoded.
 std::string FileUrl(std::string_view path);

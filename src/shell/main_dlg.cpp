@@ -17,7 +17,7 @@ constexpr platform::Size kTipPopupSize{402, 172};
 
 // The login page learns the service's address from its own address.
 std::string LoginPageUrl(const std::string& login_page, const std::string& web_server) {
-  return FileUrl(login_page) + "?server=" + PercentEncoded(web_server, false);
+  return FileUrl(login_page) + "?server=" + PercentEncoded(web_server);
 }
 
 platform::Rect Placed(const platform::Rect& main, int dx, int dy, platform::Size size) {

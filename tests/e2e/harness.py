@@ -3,6 +3,7 @@ and the client's QUENTA_TRACE lines, which tests read instead of pixels."""
 
 import fcntl
 import json
+import unittest
 import os
 import shutil
 import socket
@@ -231,3 +232,25 @@ class HeldFile:
 
     def release(self):
         self.file.close()
+
+
+class DesktopTest(unittest.TestCase):
+    """A test on a desktop of its own; the clients it starts are stopped at its end, and what the
+    screen showed and what they traced are kept beside the build for people looking into a
+    failure."""
+
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.clients = []
+
+    def tearDown(self):
+        self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
+        for client in self.clients:
+            client.keep_trace(f"e2e-{self._testMethodName}")
+            client.stop()
+        self.desktop.__exit__(None, None, None)
+
+    def start(self, program, *args, name="client"):
+        client = Client(self.desktop, program, args, name)
+        self.clients.append(client)
+        return client

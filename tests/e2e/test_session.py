@@ -6,27 +6,14 @@ import json
 import os
 import unittest
 
-from harness import BUILD_DIR, Client, Desktop, Service, wait_until
+from harness import DesktopTest, Service, wait_until
 
 
-class Session(unittest.TestCase):
+class Session(DesktopTest):
     def setUp(self):
-        self.desktop = Desktop().__enter__()
+        super().setUp()
         self.service = Service(self.desktop)
-        self.clients = []
-
-    def tearDown(self):
-        self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
-        for client in self.clients:
-            client.keep_trace(f"e2e-{self._testMethodName}")
-            client.stop()
-        self.service.stop()
-        self.desktop.__exit__(None, None, None)
-
-    def start(self, program, *args, name="client"):
-        client = Client(self.desktop, program, args, name)
-        self.clients.append(client)
-        return client
+        self.addCleanup(self.service.stop)
 
     def window(self, name):
         return wait_until(lambda: self.desktop.find_window(name), what=f"window {name}")

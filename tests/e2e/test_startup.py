@@ -4,27 +4,10 @@ import os
 import shutil
 import unittest
 
-from harness import BUILD_DIR, Client, Desktop, HeldFile, wait_until
+from harness import BUILD_DIR, DesktopTest, HeldFile, wait_until
 
 
-class StartUp(unittest.TestCase):
-    def setUp(self):
-        self.desktop = Desktop().__enter__()
-        self.clients = []
-
-    def tearDown(self):
-        # What the screen showed at the end, for people looking into a failure.
-        self.desktop.screenshot(os.path.join(BUILD_DIR, f"e2e-{self._testMethodName}.png"))
-        for client in self.clients:
-            client.keep_trace(f"e2e-{self._testMethodName}")
-            client.stop()
-        self.desktop.__exit__(None, None, None)
-
-    def start(self, program, *args, name="client"):
-        client = Client(self.desktop, program, args, name)
-        self.clients.append(client)
-        return client
-
+class StartUp(DesktopTest):
     def test_installed_client_hides_on_close_and_ends_from_the_tray_menu(self):
         folder = self.desktop.install()
         client = self.start(os.path.join(folder, "Plovex_Quenta"))

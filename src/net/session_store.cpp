@@ -6,6 +6,7 @@
 #include "app/folders.h"
 #include "bridge/script_call.h"
 #include "net/users_list.h"
+#include "platform/redact.h"
 
 namespace quenta {
 
@@ -98,12 +99,21 @@ bool CSessionStore::CheckUserFree(std::string_view user_id, const std::string& u
   return PresenceFile::IsFree(PresencePath(user_folder, user_id, presence_pattern));
 }
 
-std::string CSessionStore::MakeCookieListScript(const CookieListValues& values) const {
+std::string CSessionStore::MakeCookieListScript(const CookieListValues& values, bool hide_passwords) const {
   std::vector<std::string> photos;
   for (const auto& name : ListFolder(values.temp_user_folder)) {
     if (IsJpegName(name)) photos.push_back(values.temp_user_folder + name);
   }
-  const std::string users = Joined(users_list_, "+");
+  std::vector<std::string> lines = users_list_;
+  if (hide_passwords) {
+    for (std::string& line : lines) {
+      auto parsed = ParseUsersListLine(line);
+      if (!parsed || parsed->password.empty()) continue;
+      parsed->password = platform::kRedacted;
+      line = FormatUsersListLine(*parsed);
+    }
+  }
+  const std::string users = Joined(lines, "+");
   const std::string photo_list = Joined(photos, "?");
   return ScriptCall("initCookieList", {users, values.autorun ? "1" : "0", photo_list, values.startup_login_text,
                                        values.version, values.update_available ? "1" : "0"});

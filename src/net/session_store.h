@@ -45,8 +45,9 @@ class CSessionStore {
   // leave its folder names no presence file anybody could hold: free.
   bool CheckUserFree(std::string_view user_id, const std::string& user_folder, std::string_view presence_pattern) const;
 
-  // The initCookieList(...) call that fills the login page.
-  std::string MakeCookieListScript(const CookieListValues& values) const;
+  // The initCookieList(...) call that fills the login page; with hide_passwords, the same with every
+  // remembered password shown as "***" (for what is traced of it).
+  std::string MakeCookieListScript(const CookieListValues& values, bool hide_passwords = false) const;
 
   // Writes the users list to path (passwords sealed, the file replaced as a whole).
   bool SaveUsersList(const std::string& path) const;

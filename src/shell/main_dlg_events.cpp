@@ -91,7 +91,9 @@ void CMainDlg::OnDocumentComplete(const std::string& url) {
     values.startup_login_text = startup_login_text_;
     values.version = kVersion;
     values.update_available = update_available_;
-    RunScript(session_store_.MakeCookieListScript(values));
+    // The remembered passwords reach the page, never the trace.
+    window_->GetBrowser().RunScript(session_store_.MakeCookieListScript(values),
+                                    session_store_.MakeCookieListScript(values, true));
     return;
   }
   if (!IsServerAddress(url, settings_.web_server, "/chat/win/quentawin.html")) return;

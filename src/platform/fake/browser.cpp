@@ -13,9 +13,10 @@ void FakeBrowser::Navigate(std::string_view url) {
   if (events_) events_->OnDocumentComplete(address);
 }
 
-void FakeBrowser::RunScript(std::string_view script) {
+void FakeBrowser::RunScript(std::string_view script, std::string_view traced_as) {
   if (current_url_.empty()) return;
   scripts_.emplace_back(script);
+  traced_scripts_.emplace_back(traced_as);
 }
 
 bool FakeBrowser::CallFromPage(const std::string& name, const std::vector<std::string>& args) {

@@ -17,7 +17,8 @@ class FakeBrowser final : public Browser {
   std::string CurrentUrl() const override { return current_url_; }
   void SetSilent(bool silent) override { silent_ = silent; }
   // Recorded only once a page has loaded, as the real view ignores earlier scripts.
-  void RunScript(std::string_view script) override;
+  using Browser::RunScript;
+  void RunScript(std::string_view script, std::string_view traced_as) override;
   void PublishExternal(const std::vector<PageCallback>& callbacks,
                        const std::vector<std::string>& trusted_patterns) override {
     callbacks_ = callbacks;
@@ -28,6 +29,8 @@ class FakeBrowser final : public Browser {
   const std::vector<std::string>& navigations() const { return navigations_; }
   const std::vector<std::string>& cancelled() const { return cancelled_; }
   const std::vector<std::string>& scripts() const { return scripts_; }
+  // What the trace would have shown of each script run.
+  const std::vector<std::string>& traced_scripts() const { return traced_scripts_; }
   bool silent() const { return silent_; }
   int refreshes() const { return refreshes_; }
   const std::vector<PageCallback>& callbacks() const { return callbacks_; }
@@ -41,6 +44,7 @@ class FakeBrowser final : public Browser {
   std::vector<std::string> navigations_;
   std::vector<std::string> cancelled_;
   std::vector<std::string> scripts_;
+  std::vector<std::string> traced_scripts_;
   std::vector<PageCallback> callbacks_;
   std::vector<std::string> trusted_patterns_;
   bool silent_ = false;

@@ -162,12 +162,13 @@ class WebKitBrowser final : public Browser {
   // WebKit never shows script errors to the user, so there is nothing to turn off.
   void SetSilent(bool silent) override { Trace({"browser", "silent", silent ? "on" : "off", WindowTitle()}); }
 
-  void RunScript(std::string_view script) override {
+  using Browser::RunScript;
+  void RunScript(std::string_view script, std::string_view traced_as) override {
     if (!page_loaded_) {
-      Trace({"browser", "script-skipped", ScriptStart(script), WindowTitle()});
+      Trace({"browser", "script-skipped", ScriptStart(traced_as), WindowTitle()});
       return;
     }
-    Trace({"browser", "script", ScriptStart(script), WindowTitle()});
+    Trace({"browser", "script", ScriptStart(traced_as), WindowTitle()});
     webkit_web_view_evaluate_javascript(WebView(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
   }

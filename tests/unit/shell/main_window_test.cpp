@@ -324,3 +324,20 @@ TEST_F(MainWindowTest, ExitWithASessionSendsTheLogoutNoticeAndEndsTheProcess) {
 
 }  // namespace
 }  // namespace quenta
+
+namespace quenta {
+namespace {
+
+using MainWindowSecretsTest = testing::MainWindowFixture;
+
+TEST_F(MainWindowSecretsTest, RememberedPasswordsReachTheLoginPageButNotTheTrace) {
+  dlg_->users_list() = {"1001:pa'ss:1:a", "1002::0:b"};
+  Run([&](platform::fake::FakeWindow& window) {
+    EXPECT_EQ(window.browser().scripts().front(), "initCookieList('1001:pa\\'ss:1:a+1002::0:b','0','','','1.0.1.2','0')");
+    EXPECT_EQ(window.browser().traced_scripts().front(),
+              "initCookieList('1001:***:1:a+1002::0:b','0','','','1.0.1.2','0')");
+  });
+}
+
+}  // namespace
+}  // namespace quenta

@@ -36,8 +36,10 @@ class Browser {
   virtual std::string CurrentUrl() const = 0;
   // Suppresses script-error reporting of the page.
   virtual void SetSilent(bool silent) = 0;
-  // Runs script text in the page; nothing happens before the first page has loaded.
-  virtual void RunScript(std::string_view script) = 0;
+  // Runs script text in the page; nothing happens before the first page has loaded. traced_as is
+  // what the trace shows of it: a script that carries a secret shows a text without it.
+  virtual void RunScript(std::string_view script, std::string_view traced_as) = 0;
+  void RunScript(std::string_view script) { RunScript(script, script); }
   // Gives pages whose address matches one of `trusted_patterns` (match patterns such as
   // "file:///opt/quenta/res/*" or "http://host/*") a window.external with these callbacks; every
   // call returns true to the page and reaches BrowserEvents::OnPageCall. Other pages get none, and

@@ -37,13 +37,19 @@ void AllowLocalLoginPage(const httplib::Request& request, httplib::Response& res
 }
 
 void AddSync(httplib::Server& server, Context& context) {
-  server.Get("/chat/api/sync", [&context](const httplib::Request& request, httplib::Response& response) {
-    const auto query = ParseSyncQuery(QueryString(request));
+  // The page inside the client posts its values: asking one address all along keeps the web view
+  // from holding on to something for every address it has fetched (the idle time makes each new).
+  const auto sync = [&context](const httplib::Request& request, httplib::Response& response) {
+    const auto values = QueryAndFormText(request);
+    if (!values) return ReplyText(response, values.failure().status, values.failure().message + "\n");
+    const auto query = ParseSyncQuery(*values);
     if (!query) return ReplyText(response, query.failure().status, query.failure().message + "\n");
     const auto answer = Synchronise(*context.database, context.addresses, *query, std::time(nullptr));
     if (!answer) return ReplyText(response, answer.failure().status, answer.failure().message + "\n");
     ReplyText(response, 200, BuildSyncAnswer(*answer));
-  });
+  };
+  server.Get("/chat/api/sync", sync);
+  server.Post("/chat/api/sync", sync);
 }
 
 void AddLogin(httplib::Server& server, Context& context) {

@@ -38,6 +38,16 @@ Result<FormFields> QueryFields(const httplib::Request& request) {
   return std::move(*fields);
 }
 
+Result<std::string> QueryAndFormText(const httplib::Request& request) {
+  std::string text(QueryString(request));
+  if (request.body.empty()) return text;
+  if (!BodyContentType(request).starts_with("application/x-www-form-urlencoded")) {
+    return Failure{400, "the body must be application/x-www-form-urlencoded"};
+  }
+  if (!text.empty()) text += '&';
+  return text + request.body;
+}
+
 Result<FormFields> FormBody(const httplib::Request& request) {
   const std::string type = BodyContentType(request);
   if (const auto boundary = MultipartBoundary(type)) {

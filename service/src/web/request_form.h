@@ -25,6 +25,9 @@ std::string BodyContentType(const httplib::Request& request);
 std::string_view QueryString(const httplib::Request& request);
 // 400 when it does not decode.
 Result<FormFields> QueryFields(const httplib::Request& request);
+// The query joined with an application/x-www-form-urlencoded body, as one query string; 400 for a
+// body of any other type.
+Result<std::string> QueryAndFormText(const httplib::Request& request);
 
 // The fields of an application/x-www-form-urlencoded or a multipart/form-data body (its parts
 // without a file name). 400 when it does not decode.

@@ -174,6 +174,37 @@ TEST_F(SyncTest, RefusesABadQuery) {
   }
 }
 
+// The page inside the client posts its values as a form; only the session stays in the query.
+TEST_F(SyncTest, TakesItsValuesPostedAsAForm) {
+  const long long first = Send(alice_, bob_, "one");
+  const long long second = Send(alice_, bob_, "two");
+  const std::string address = "/chat/api/sync?SS_ID=" + bob_.id;
+  const auto posted = service_.Web().Post(address, httplib::Params{{"lastid", std::to_string(first)},
+                                                                    {"uidnow", alice_.member},
+                                                                    {"idle", "1234"}});
+  ASSERT_TRUE(posted);
+  ASSERT_EQ(posted->status, 200) << posted->body;
+  const Pairs answer = service_test::SyncPairs(posted->body);
+  EXPECT_EQ(ValueOf(answer, "mid"), std::to_string(second));
+  EXPECT_EQ(ValueOf(answer, "ie_uidnow"), alice_.member);
+
+  const long long third = Send(alice_, bob_, "three");
+  struct Refused {
+    std::string body;
+    std::string type;
+  };
+  for (const Refused& refused : {Refused{"idle=x", "application/x-www-form-urlencoded"},
+                                 Refused{"lastid=1", "text/plain"},
+                                 Refused{"--b\r\nContent-Disposition: form-data; name=\"lastid\"\r\n\r\n1\r\n--b--\r\n",
+                                         "multipart/form-data; boundary=b"}}) {
+    const auto answer = service_.Web().Post(address, refused.body, refused.type);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400) << refused.type;
+  }
+  // The refused polls took nothing.
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), std::to_string(third));
+}
+
 TEST_F(SyncTest, GivesVisitsOnceAtMostFivePerAnswer) {
   const std::string account = DemoAccounts().at(1).account;
   // Two loads of the public page by one browser (its cookie kept), then new visitors by hand.

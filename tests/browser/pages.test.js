@@ -311,11 +311,18 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
   const calls = (name) => client.page.evaluate((n) => window.clientCalls.filter((c) => c[0] === n), name);
   const forget = () => client.page.evaluate(() => { window.clientCalls.length = 0; });
 
-  // One client tick; resolves with the text handed to CB_SendMessage.
-  async function sync() {
+  // Client ticks, 300 ms apart as the client's timer, until the page asks the service; resolves with
+  // the text handed to CB_SendMessage.
+  async function sync(...args) {
     await forget();
-    await client.page.evaluate(() => window.ex_syncdata('', '1', '1', '0', '0'));
-    await client.page.waitForFunction(() => window.clientCalls.some((c) => c[0] === 'CB_SendMessage'));
+    await client.page.evaluate((tickArgs) => new Promise((resolve) => {
+      const tick = () => {
+        if (window.clientCalls.some((c) => c[0] === 'CB_SendMessage')) return resolve();
+        window.ex_syncdata(...tickArgs);
+        setTimeout(tick, 300);
+      };
+      tick();
+    }), args.length ? args : ['', '1', '1', '0', '0']);
     return (await calls('CB_SendMessage'))[0][1];
   }
 
@@ -365,6 +372,51 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     assert.match(open, new RegExp(`(^|&)ie_uidnow=${A.member}(&|$)`));
   });
 
+  // A web view keeps something for every address a page has fetched; the idle time changes on every
+  // tick, so it must not become part of the address.
+  test('every tick posts its values to one and the same address', async () => {
+    const asked = [];
+    const record = (r) => { if (r.url().includes('/chat/api/sync')) asked.push(r); };
+    client.page.on('request', record);
+    try {
+      for (const idle of ['100', '400']) await sync('7', '0', '1', '0', idle);
+    } finally {
+      client.page.off('request', record);
+    }
+    assert.equal(asked.length, 2);
+    assert.deepEqual(asked.map((r) => r.method()), ['POST', 'POST']);
+    assert.equal(asked[0].url(), asked[1].url());
+    assert.doesNotMatch(asked[0].url(), /idle|lastid/);
+    const values = asked.map((r) => Object.fromEntries(new URLSearchParams(r.postData())));
+    assert.deepEqual(values.map((v) => [v.lastid, v.shown, v.active, v.reconnect, v.idle]),
+      [['7', '0', '1', '0', '100'], ['7', '0', '1', '0', '400']]);
+  });
+
+  test('at rest the page asks at most once a second; after a message the next tick asks', async () => {
+    await sync(); // an empty answer: at rest
+    // Ticks 100 ms apart, until the page has handed over `answers` answers; the ticks between them.
+    const tickUntil = (answers) => client.page.evaluate((wanted) => new Promise((resolve) => {
+      window.clientCalls.length = 0;
+      const gaps = [];
+      let ticks = 0;
+      const timer = setInterval(() => {
+        const got = window.clientCalls.filter((c) => c[0] === 'CB_SendMessage').length;
+        if (got > gaps.length) { gaps.push(ticks); ticks = 0; }
+        if (gaps.length === wanted) { clearInterval(timer); resolve(gaps); return; }
+        window.ex_syncdata('', '1', '1', '0', '0');
+        ticks++;
+      }, 100);
+    }), answers);
+    // Between quiet asks nearly a second passes, where every tick used to ask.
+    const gaps = await tickUntil(3);
+    assert.ok(gaps[1] >= 5 && gaps[2] >= 5, `ticks between quiet asks: ${gaps}`);
+
+    await service.send(A.sid, client.member, 'one');
+    await service.send(A.sid, client.member, 'two');
+    const news = await tickUntil(3);
+    assert.ok(news[1] <= 4, `ticks from a message to the next ask: ${news}`);
+  });
+
   test('a tick while the previous request runs does not ask again', async () => {
     const held = [];
     let asked = 0;
@@ -372,15 +424,15 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     client.page.on('request', count);
     await client.page.route('**/chat/api/sync?**', (route) => { held.push(route); });
     await forget();
+    for (let waited = 0; held.length === 0; waited += 100) {
+      assert.ok(waited < 15000, 'ex_syncdata asked nothing');
+      await client.page.evaluate(() => window.ex_syncdata('', '1', '1', '0', '0'));
+      await new Promise((r) => setTimeout(r, 100));
+    }
     await client.page.evaluate(() => {
       window.ex_syncdata('', '1', '1', '0', '0');
       window.ex_syncdata('', '1', '1', '0', '0');
-      window.ex_syncdata('', '1', '1', '0', '0');
     });
-    for (let waited = 0; held.length === 0; waited += 20) {
-      assert.ok(waited < 15000, 'ex_syncdata asked nothing');
-      await new Promise((r) => setTimeout(r, 20));
-    }
     await client.page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
     assert.equal(asked, 1);
     await held[0].continue();

@@ -100,6 +100,7 @@
   const api = {
     getText: (path, query) => request('GET', path, query),
     get: async (path, query) => parseJson(await request('GET', path, query)),
+    postText: (path, fields, query) => request('POST', path, query, form(fields)),
     post: async (path, fields, query) => parseJson(await request('POST', path, query, form(fields))),
     postMultipart: async (path, formData, query) => parseJson(await request('POST', path, query, formData)),
   };

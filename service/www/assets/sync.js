@@ -4,7 +4,12 @@
 'use strict';
 
 (function () {
+  // At rest the service is asked at most once a second, though the client ticks three times as
+  // often: each ask wakes the client's processes and the service. After news it asks at once.
+  const QUIET_SYNC_MS = 1000;
   let syncInFlight = false;
+  let lastAsked = 0;
+  let news = true;
 
   function valueOf(answer, key) {
     const m = new RegExp('(?:^|&)' + key + '=([^&]*)').exec(answer);
@@ -18,9 +23,14 @@
     Chat.tick();
     // The client ticks faster than an answer may come; a second request would only duplicate it.
     if (syncInFlight) return;
+    const now = Date.now();
+    if (!news && String(reconnect) !== '1' && now - lastAsked < QUIET_SYNC_MS - 50) return;
     syncInFlight = true;
+    lastAsked = now;
     const str = (v) => (v === undefined || v === null ? '' : String(v));
-    Q.api.getText('/chat/api/sync', {
+    // Posted, so every poll asks the same address: a web view keeps something for each address a
+    // page has fetched, and the idle time would make each one new.
+    Q.api.postText('/chat/api/sync', {
       lastid: str(lastid),
       shown: str(shown),
       active: str(active),
@@ -30,12 +40,14 @@
     }).then((answer) => {
       Q.callHost('CB_SendMessage', answer);
       const state = valueOf(answer, 'ie_islogin');
+      news = valueOf(answer, 'mid') !== null || valueOf(answer, 'ie_visituser') !== null;
       if (state === '-2') Chat.sessionLost('账号已在其它终端登录');
       else if (state !== null && !(parseInt(state, 10) > 0)) Chat.sessionLost('');
       // A message from the open contact: show it now rather than at the next refresh.
       if (Chat.open && valueOf(answer, 'uid') === Chat.open.id) Chat.refreshConversation(false).catch((e) => Chat.fail(e, true));
     }).catch((e) => {
-      // The client keeps ticking; the next tick tries again.
+      // The client keeps ticking; a later tick tries again.
+      news = false;
       console.warn('sync', e);
     }).finally(() => {
       syncInFlight = false;

@@ -55,9 +55,8 @@ void CMessageSync::Tick(CMainDlg& main) {
   platform::Window& window = *main.window();
   if (IsPositiveNumber(session.login_state) || session.reconnect_mark == "1") {
     const std::string last_id = received_.empty() ? std::string() : received_.back()->message_id;
-    main.RunScript(ScriptCall("ex_syncdata", {last_id, main.IsShownNormally() ? "1" : "0",
-                                              window.IsActive() ? "1" : "0", session.reconnect_mark,
-                                              main.idle_text()}));
+    main.CallPage("ex_syncdata", {last_id, main.IsShownNormally() ? "1" : "0", window.IsActive() ? "1" : "0",
+                                  session.reconnect_mark, main.idle_text()});
     return;
   }
   window.KillTimer(TIMER_POLL);

@@ -38,7 +38,10 @@ std::string JsStringLiteral(std::string_view text) {
   return literal;
 }
 
-std::string ScriptCall(std::string_view function, std::initializer_list<std::string_view> args) {
+namespace {
+
+template <typename Args>
+std::string WriteCall(std::string_view function, const Args& args) {
   std::string call(function);
   call += '(';
   bool first = true;
@@ -49,6 +52,16 @@ std::string ScriptCall(std::string_view function, std::initializer_list<std::str
   }
   call += ')';
   return call;
+}
+
+}  // namespace
+
+std::string ScriptCall(std::string_view function, std::initializer_list<std::string_view> args) {
+  return WriteCall(function, args);
+}
+
+std::string ScriptCall(std::string_view function, const std::vector<std::string>& args) {
+  return WriteCall(function, args);
 }
 
 }  // namespace quenta

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenta {
 
@@ -14,5 +15,6 @@ std::string JsStringLiteral(std::string_view text);
 
 // "name('a','b',...)".
 std::string ScriptCall(std::string_view function, std::initializer_list<std::string_view> args);
+std::string ScriptCall(std::string_view function, const std::vector<std::string>& args);
 
 }  // namespace quenta

@@ -149,6 +149,10 @@ void CMainDlg::RunScript(std::string_view script) {
   if (window_) window_->GetBrowser().RunScript(script);
 }
 
+void CMainDlg::CallPage(std::string_view function, const std::vector<std::string>& args) {
+  if (window_) window_->GetBrowser().CallFunction(function, args, ScriptCall(function, args));
+}
+
 void CMainDlg::ShowMainWindow() {
   if (!window_) return;
   window_->Show();

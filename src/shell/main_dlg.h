@@ -129,6 +129,8 @@ class CMainDlg final : public platform::BusEndpoint,
   void StartFlash();
   void QueueVisitorNotice(const std::string& id, const std::string& address, const std::string& place);
   void RunScript(std::string_view script);
+  // A call repeated all day with new values; see platform::Browser::CallFunction.
+  void CallPage(std::string_view function, const std::vector<std::string>& args);
   void OnCommand(int command);
   // Hides the window, hands the hot key on, logs out and ends the run.
   void ExitSequence();

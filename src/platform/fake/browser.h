@@ -19,6 +19,10 @@ class FakeBrowser final : public Browser {
   // Recorded only once a page has loaded, as the real view ignores earlier scripts.
   using Browser::RunScript;
   void RunScript(std::string_view script, std::string_view traced_as) override;
+  // Recorded as the script text it stands for.
+  void CallFunction(std::string_view, const std::vector<std::string>&, std::string_view traced_as) override {
+    RunScript(traced_as, traced_as);
+  }
   void PublishExternal(const std::vector<PageCallback>& callbacks,
                        const std::vector<std::string>& trusted_patterns) override {
     callbacks_ = callbacks;

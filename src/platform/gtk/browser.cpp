@@ -164,13 +164,30 @@ class WebKitBrowser final : public Browser {
 
   using Browser::RunScript;
   void RunScript(std::string_view script, std::string_view traced_as) override {
-    if (!page_loaded_) {
-      Trace({"browser", "script-skipped", ScriptStart(traced_as), WindowTitle()});
-      return;
-    }
-    Trace({"browser", "script", ScriptStart(traced_as), WindowTitle()});
+    if (!TraceScript(traced_as)) return;
     webkit_web_view_evaluate_javascript(WebView(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void CallFunction(std::string_view function, const std::vector<std::string>& args,
+                    std::string_view traced_as) override {
+    if (!TraceScript(traced_as)) return;
+    // "function(a0,a1,...)", the values handed over apart as a0, a1, ...
+    std::string body(function);
+    body += '(';
+    GVariantBuilder values;
+    g_variant_builder_init(&values, G_VARIANT_TYPE_VARDICT);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string name = "a" + std::to_string(i);
+      body += (i ? "," : "") + name;
+      // Bytes that are not UTF-8 arrive as U+FFFD, as they would inside a script's text.
+      const GPtr<char, g_free> text(g_utf8_make_valid(args[i].data(), static_cast<gssize>(args[i].size())));
+      g_variant_builder_add(&values, "{sv}", name.c_str(), g_variant_new_string(text.get()));
+    }
+    body += ')';
+    webkit_web_view_call_async_javascript_function(WebView(), body.data(), static_cast<gssize>(body.size()),
+                                                   g_variant_builder_end(&values), nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
   }
 
   void PublishExternal(const std::vector<PageCallback>& callbacks,
@@ -194,6 +211,12 @@ class WebKitBrowser final : public Browser {
 
  private:
   WebKitWebView* WebView() const { return WEBKIT_WEB_VIEW(view_.get()); }
+
+  // Traces a script about to run; false before the first page has loaded, as it is then dropped.
+  bool TraceScript(std::string_view traced_as) const {
+    Trace({"browser", page_loaded_ ? "script" : "script-skipped", ScriptStart(traced_as), WindowTitle()});
+    return page_loaded_;
+  }
 
   // The trace names a view by its window's title.
   std::string WindowTitle() const {

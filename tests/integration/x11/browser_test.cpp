@@ -1,5 +1,6 @@
 // The WebKit view against real pages: navigation asked for and refused, load completion, scripts
-// only after the first page, new-window requests kept in the view, keys the page never sees.
+// only after the first page, page functions called with texts, new-window requests kept in the view,
+// keys the page never sees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,6 +253,33 @@ TEST_F(BrowserTest, TrustedPagesReachNativeCodeThroughWindowExternal) {
     EXPECT_TRUE(recorder.calls[2].args.empty());
     EXPECT_EQ(recorder.calls[2].page_url, calls_page);
   }
+}
+
+// A called page function gets exactly the texts it is given, whatever they hold; bytes that are not
+// UTF-8 arrive replaced.
+TEST_F(BrowserTest, CalledPageFunctionsGetTheirArgumentsAsTheyAre) {
+  const std::string page = pages_.Add("called.html", R"(<script>
+    function handOver() {
+      window.external.CB_ViewMsg.apply(null, Array.from(arguments).concat([String(arguments.length)]));
+    }
+  </script>)");
+  UiLoop loop(*platform_);
+  platform::Browser& browser = loop.window().GetBrowser();
+  browser.PublishExternal({{"CB_ViewMsg", 3}}, {"file://" + pages_.Folder() + "/*"});
+  Recorder recorder;
+  const std::vector<std::string> values = {"it's \\ \"q\"", "');location.href='about:blank';('", "</script>\n",
+                                           "第三 \xe2\x80\xa8", "", "not UTF-8 \xff"};
+  recorder.on_complete = [&](const std::string&) { browser.CallFunction("handOver", values, "handOver(…)"); };
+  recorder.on_call = [&] { loop.Finish(); };
+  browser.SetEvents(&recorder);
+  browser.Navigate(page);
+  ASSERT_TRUE(loop.Run());
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  std::vector<std::string> expected = values;
+  expected.back() = "not UTF-8 \xef\xbf\xbd";
+  expected.push_back(std::to_string(values.size()));
+  EXPECT_EQ(recorder.calls[0].args, expected);
+  EXPECT_EQ(recorder.completed.size(), 1u) << "the call navigated nowhere";
 }
 
 // The page lists every key pressed and reports the list once an 'x' has come and gone; each chord

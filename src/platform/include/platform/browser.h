@@ -40,6 +40,12 @@ class Browser {
   // what the trace shows of it: a script that carries a secret shows a text without it.
   virtual void RunScript(std::string_view script, std::string_view traced_as) = 0;
   void RunScript(std::string_view script) { RunScript(script, script); }
+  // Calls the page's global function with text arguments, as RunScript of `traced_as` would, but
+  // through a script whose text is the same whatever the arguments: the page's engine keeps
+  // something for every new script text it runs, so a call repeated all day with new values would
+  // make it grow all day.
+  virtual void CallFunction(std::string_view function, const std::vector<std::string>& args,
+                            std::string_view traced_as) = 0;
   // Gives pages whose address matches one of `trusted_patterns` (match patterns such as
   // "file:///opt/quenta/res/*" or "http://host/*") a window.external with these callbacks; every
   // call returns true to the page and reaches BrowserEvents::OnPageCall. Other pages get none, and

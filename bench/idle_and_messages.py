@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-# Usage: bench/idle_and_messages.py BUILD_DIR [--idle-seconds S] [--messages N]   (BUILD_DIR: a release build of
-# Plovex_Quenta, quenta-register and quenta-service) — the logged-in client's idle CPU share and its memory under messages.
+# Usage: bench/idle_and_messages.py BUILD_DIR [--idle-seconds S] [--warm-up S] [--messages N] [--keep-trace FILE]
+# (BUILD_DIR: a release build of Plovex_Quenta, quenta-register, quenta-service) — idle CPU and memory under messages.
 """On a private desktop of the end-to-end harness (Xvfb, openbox, trayer) and a private quenta-service,
 the installed client logs in as 1001 through its login page, then:
   idle CPU   utime+stime of the client and all its descendants (the WebKit processes) over the idle
@@ -8,8 +8,10 @@ the installed client logs in as 1001 through its login page, then:
              then with the window hidden; per process and the busiest threads;
   memory     PSS (smaps_rollup) of the client and its descendants once it has received 10, 100, half and all
              messages, sent by 1002 through the service API with the window hidden, each taken after a
-             short settling pause.
-The client keeps at most 100 received messages, so memory past 100 messages should stay flat.
+             short settling pause; before them, a warm-up at rest with the window hidden prints the
+             memory every minute, which should stay flat as well.
+The client keeps at most 100 received messages, so memory past 100 messages should stay flat; the
+growth over the idle periods, with no message at all, tells what the polling alone adds.
 Detached helpers started for the run (the autolaunched session bus) are reported apart and killed."""
 
 import argparse
@@ -280,8 +282,9 @@ class Sender:
     def send(self, count):
         for _ in range(count):
             number = len(self.ids) + 1
+            text = f"测试消息 {number}：今天下午三点开会，请准时参加。"
             status, body = self.service.request("POST", "/chat/api/send?SS_ID=" + self.session,
-                                                {"to": self.to, "text": f"测试消息 {number}：今天下午三点开会，请准时参加。"})
+                                                {"to": self.to, "text": text})
             if status != 200:
                 raise RuntimeError(f"send {number}: {status} {body}")
             self.ids.append(int(json.loads(body)["id"]))
@@ -316,14 +319,17 @@ def verdict(ok):
     return "met" if ok else "NOT met"
 
 
-def print_cpu(label, meter):
+def print_cpu(label, meter, polls):
     rows = [row for row in meter.processes() if row[0] == "client"]
     total = sum(row[3] for row in rows)
     share = total / meter.elapsed()
     print(f"\nidle CPU, {label}: {share * 100:.2f}% of one core over {meter.elapsed():.1f} s "
           f"(goal <= {CPU_GOAL * 100:.0f}%: {verdict(share <= CPU_GOAL)})")
+    # At rest the client does little but poll, so the cost of one poll is what the share is made of.
+    per_poll = polls and 1000 / polls
+    print(f"  polls traced: {polls} ({polls / meter.elapsed():.2f} per second)")
     for group, pid, name, seconds in meter.processes():
-        note = "" if group == "client" else f"   ({group}, not counted)"
+        note = f"  {seconds * per_poll:5.2f} ms per poll" if group == "client" else f"   ({group}, not counted)"
         print(f"  {name:<24} pid {pid:<8} {seconds:7.2f} s CPU  {seconds / meter.elapsed() * 100:6.2f}%{note}")
     client_pids = {row[1] for row in rows}
     busy = [row for row in meter.threads() if row[0] in client_pids and row[3] / meter.elapsed() >= 0.001][:8]
@@ -332,6 +338,22 @@ def print_cpu(label, meter):
         for pid, process, thread, seconds in busy:
             print(f"    {process:<22} pid {pid:<8} {thread:<18} {seconds / meter.elapsed() * 100:6.2f}%")
     return share
+
+
+def warm_up(client, deliveries, seconds):
+    """Idles for SECONDS, printing the client's memory every minute."""
+    if seconds <= 0:
+        return
+    print(f"warming up, window hidden: {seconds:.0f} s; anon+shared of the client's tree in MiB:", flush=True)
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        parts = memory_parts(client.process.pid)
+        cells = "  ".join(f"{name} {own_kib(memory) / 1024:.1f}" for name, _, memory in parts)
+        print(f"  {left:5.0f} s left, {deliveries.update().polls:6d} polls: {cells}", flush=True)
+        if left <= 0:
+            return
+        time.sleep(min(60.0, left))
 
 
 def memory_parts(root):
@@ -357,20 +379,23 @@ def difference(after, before):
 def print_memory(checkpoints, window_at):
     """Per process and in total, PSS and its anonymous and shared part, at each checkpoint."""
     processes = []
-    for _, parts in checkpoints:
+    for _, parts, _ in checkpoints:
         for name, pid, _ in parts:
             if (name, pid) not in processes:
                 processes.append((name, pid))
-    counts = [count for count, _ in checkpoints]
+    counts = [count for count, _, _ in checkpoints]
     last, window = len(counts) - 1, counts.index(window_at)
     header = "".join(f"{count:>9}" for count in counts)
     print("\nmemory of the client and its descendants in MiB, after N messages received with the window hidden")
     print(f"  {'':<42}{header}  {counts[-1]}-{counts[0]:<5}{counts[-1]}-{counts[window]}")
+    polls = [count for _, _, count in checkpoints]
+    print(f"  {'polls since the login':<42}{''.join(f'{count:>9}' for count in polls)}  "
+          f"{polls[last] - polls[0]:>8}  {polls[last] - polls[window]:>8}")
     for label, measure in (("PSS", lambda m: m["Pss"]), ("anon+shared", own_kib)):
         rows = [(f"{name} {pid}", [measure(next((m for n, p, m in parts if (n, p) == (name, pid)),
-                                                 memory_kib(-1))) for _, parts in checkpoints])
+                                                 memory_kib(-1))) for _, parts, _ in checkpoints])
                 for name, pid in processes]
-        rows.append(("total", [sum(measure(m) for _, _, m in parts) for _, parts in checkpoints]))
+        rows.append(("total", [sum(measure(m) for _, _, m in parts) for _, parts, _ in checkpoints]))
         for who, values in rows:
             cells = "".join(f"{kib / 1024:9.1f}" for kib in values)
             print(f"  {label:<12}{who:<30}{cells}  {(values[last] - values[0]) / 1024:+8.1f}"
@@ -383,6 +408,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build_dir")
     parser.add_argument("--idle-seconds", type=float, default=60.0, help="each idle period (default 60)")
+    parser.add_argument("--warm-up", type=float, default=300.0,
+                        help="seconds at rest, window hidden, before the messages (default 300)")
     parser.add_argument("--messages", type=int, default=1000, help="messages in all (default 1000, more than 100)")
     parser.add_argument("--keep-trace", metavar="FILE", help="copy the client's trace of the run to FILE")
     args = parser.parse_args()
@@ -430,10 +457,15 @@ def main():
 
         hide_main_window(harness, desktop)
         time.sleep(SETTLE)
+        warm_up(client, deliveries, args.warm_up)
         print(f"idle, window hidden: {args.idle_seconds:.0f} s ...", flush=True)
         polls_before = deliveries.update().polls
+        # The memory that polling alone adds, with no message to keep, tells what the messages add; the
+        # period after the login and after hiding the window is left out, as the pages free memory then.
+        idle_memory_before = tree_memory(client.process.pid)
         hidden = CpuMeter(watched).run(args.idle_seconds)
         hidden_polls = deliveries.update().polls - polls_before
+        idle_memory_after, idle_polls = tree_memory(client.process.pid), hidden_polls
 
         sender = Sender(service)
         shown_before = deliveries.update().main_shown
@@ -445,26 +477,28 @@ def main():
             sender.send(count - len(sender.ids))
             wait_delivered(client, deliveries, sender, count)
             time.sleep(SETTLE)
-            checkpoints.append((count, memory_parts(client.process.pid)))
+            checkpoints.append((count, memory_parts(client.process.pid), deliveries.update().polls))
         deliveries.update()
         helpers = sum(memory_kib(pid)["Pss"]
                       for pid in helpers_of(home, desktop_pids | set(process_tree(client.process.pid))))
 
-        shown_share = print_cpu("window shown", shown)
-        print(f"  polls traced: {shown_polls} ({shown_polls / shown.elapsed():.2f} per second)")
-        hidden_share = print_cpu("window hidden", hidden)
-        print(f"  polls traced: {hidden_polls} ({hidden_polls / hidden.elapsed():.2f} per second)")
+        shown_share = print_cpu("window shown", shown, shown_polls)
+        hidden_share = print_cpu("window hidden", hidden, hidden_polls)
         print_memory(checkpoints, WINDOW)
+        idle_growth = own_kib(idle_memory_after) - own_kib(idle_memory_before)
+        print(f"  anon+shared over the hidden idle period ({idle_polls} polls, no messages): "
+              f"{idle_growth / 1024:+.1f} MiB, {idle_growth / max(idle_polls, 1):+.1f} KiB per poll")
         print(f"  message-box calls (addMessage) traced: {deliveries.add_messages} of {len(sender.ids)} messages; "
               f"main window shown {deliveries.main_shown - shown_before} times meanwhile; "
               f"detached helpers, not counted: PSS {helpers / 1024:.1f} MiB")
 
-        totals = [tree_total(parts) for _, parts in checkpoints]
+        totals = [tree_total(parts) for _, parts, _ in checkpoints]
         first, window, last = totals[0], totals[counts.index(WINDOW)], totals[-1]
         past_window = own_kib(last) - own_kib(window)
+        past_window_polls = checkpoints[-1][2] - checkpoints[counts.index(WINDOW)][2]
 
         def row(label, value, goal="", result=""):
-            print(f"{label:<40}{value:<36}{goal:<36}{result}".rstrip())
+            print(f"{label:<46}{value:<36}{goal:<36}{result}".rstrip())
 
         def memory_cell(memory, sign=""):
             return f"{memory['Pss'] / 1024:{sign}7.1f} MiB (anon+shared {own_kib(memory) / 1024:{sign}6.1f})"
@@ -481,6 +515,10 @@ def main():
         # The client holds at most WINDOW messages: past them, any growth is something else kept.
         row(f"PSS growth {WINDOW} -> {counts[-1]} (past the window)", memory_cell(difference(last, window), "+"),
             f"anon+shared: none (within {NOISE_KIB / 1024:.0f} MiB)", verdict(past_window <= NOISE_KIB))
+        row(f"  per poll past the window ({past_window_polls})",
+            f"{past_window / max(past_window_polls, 1):+.1f} KiB anon+shared")
+        row(f"  per poll, hidden idle, no messages ({idle_polls})",
+            f"{idle_growth / max(idle_polls, 1):+.1f} KiB anon+shared")
         print("(anon+shared: the part of PSS that other programs on the machine do not move; the rest, library and\n"
               " program pages, is divided among all processes mapping them, such as other WebKit programs running)")
         return 0

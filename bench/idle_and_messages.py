@@ -19,9 +19,10 @@ import bisect
 import json
 import os
 import shutil
-import signal
 import sys
 import time
+
+from proc_tree import helpers_of, kill_pids, memory_kib, process_tree, program_name, read_stat, stat_name
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ACCOUNT = "1001"
@@ -40,70 +41,8 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 # ---- /proc -----------------------------------------------------------------------------------------
 
-def read_stat(path):
-    """The fields after the command name of a stat file, or None; the name may hold spaces and
-    parentheses, so the fields follow its last ')'."""
-    try:
-        with open(path, "rb") as f:
-            stat = f.read()
-    except OSError:
-        return None
-    return stat[stat.rindex(b")") + 2:].split()
-
-
-def stat_name(path):
-    try:
-        with open(path, "rb") as f:
-            stat = f.read()
-    except OSError:
-        return "?"
-    return stat[stat.index(b"(") + 1:stat.rindex(b")")].decode(errors="replace")
-
-
-def process_tree(root):
-    """root and all its descendants, parents before children."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            fields = read_stat(f"/proc/{entry}/stat")
-            if fields:
-                children.setdefault(int(fields[1]), []).append(int(entry))
-    tree, queue = [], [root]
-    while queue:
-        pid = queue.pop(0)
-        tree.append(pid)
-        queue.extend(sorted(children.get(pid, ())))
-    return tree
-
-
-def program_name(pid):
-    """The program's file name (the 15-byte command name cuts "WebKitWebProcess")."""
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            argv0 = f.read().split(b"\0")[0]
-        if argv0:
-            return os.path.basename(argv0.decode(errors="replace"))
-    except OSError:
-        pass
-    return stat_name(f"/proc/{pid}/stat")
-
-
 def cpu_ticks(fields):
     return int(fields[11]) + int(fields[12])
-
-
-def memory_kib(pid):
-    """{"Pss", "Pss_Anon", "Pss_File", "Pss_Shmem"} of pid in KiB, zeros for a process gone."""
-    values = dict.fromkeys(("Pss", "Pss_Anon", "Pss_File", "Pss_Shmem"), 0)
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                key, _, rest = line.partition(":")
-                if key in values:
-                    values[key] = int(rest.split()[0])
-    except OSError:
-        pass
-    return values
 
 
 def own_kib(memory):
@@ -112,30 +51,6 @@ def own_kib(memory):
     process on the machine that maps the same files, so another WebKit program starting or ending
     moves it by tens of MiB."""
     return memory["Pss_Anon"] + memory["Pss_Shmem"]
-
-
-def helpers_of(home, exclude):
-    """Processes outside exclude that run with HOME=home: what GLib autolaunched for the client (the
-    session bus) detaches from it and would outlive it."""
-    marker = b"\0HOME=" + os.fsencode(home) + b"\0"
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit() and int(entry) not in exclude and int(entry) != os.getpid():
-            try:
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    if marker in b"\0" + f.read():
-                        found.append(int(entry))
-            except OSError:
-                pass
-    return found
-
-
-def kill_pids(pids):
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
 
 
 # ---- CPU -------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from proc_tree import helpers_of, kill_pids, memory_kib, process_state, process_tree, program_name
+
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAIN_TITLE = "PlovexQuenta"
 POPUPS = ("xxhz", "visitor", "tip", "cutmenu", "cutmenutool", "imageviewmenu")
@@ -42,85 +44,19 @@ def wait_until(predicate, timeout, what):
 
 # ---- processes -------------------------------------------------------------------------------------
 
-def parent_pids():
-    """pid -> parent pid of every process, from /proc/*/stat."""
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        # The name in parentheses may hold spaces and parentheses: the fields follow its last ')'.
-        fields = stat[stat.rindex(b")") + 2:].split()
-        parents[int(entry)] = int(fields[1])
-    return parents
-
-
-def process_tree(root):
-    """root and all its descendants, parents before children."""
-    children = {}
-    for pid, parent in parent_pids().items():
-        children.setdefault(parent, []).append(pid)
-    tree, queue = [], [root]
-    while queue:
-        pid = queue.pop(0)
-        tree.append(pid)
-        queue.extend(sorted(children.get(pid, ())))
-    return tree
-
-
-def process_name(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return "?"
-
-
-def pss_kib(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
-
-
 def memory_of(root, home):
     """(total PSS in KiB, [(name, PSS KiB)]) of root and its descendants, and the PSS in KiB of the
     detached helpers, which the total leaves out."""
     tree = process_tree(root)
-    parts = [(process_name(pid), pss_kib(pid)) for pid in tree]
-    helpers = sum(pss_kib(pid) for pid in detached_helpers(home, set(tree)))
+    parts = [(program_name(pid), memory_kib(pid)["Pss"]) for pid in tree]
+    helpers = sum(memory_kib(pid)["Pss"] for pid in helpers_of(home, set(tree)))
     return sum(kib for _, kib in parts), parts, helpers
-
-
-def detached_helpers(home, tree):
-    """Processes outside tree that run with HOME=home: the session bus that GLib launches through the
-    display when no bus address is set, and the accessibility bus that bus starts, detach themselves
-    from the program and would outlive it."""
-    marker = b"HOME=" + os.fsencode(home) + b"\0"
-    helpers = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit() and int(entry) not in tree:
-            try:
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    if marker in b"\0" + f.read():
-                        helpers.append(int(entry))
-            except OSError:
-                pass
-    return helpers
 
 
 def kill_all(process, home):
     # The tree is read before anything dies: an orphan is reparented and no longer found.
     tree = process_tree(process.pid)
-    pids = tree + detached_helpers(home, set(tree))
+    pids = tree + helpers_of(home, set(tree))
     kill_pids(pids)
     # Whatever escaped the walk (forked in between) is still in the session the program was started in.
     try:
@@ -131,25 +67,7 @@ def kill_all(process, home):
     for pid in pids[1:]:
         wait_until(lambda: process_state(pid) == "Z", 10, f"pid {pid} to end")
     # A helper that was still starting when the others were killed.
-    kill_pids(detached_helpers(home, set()))
-
-
-def kill_pids(pids):
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
-def process_state(pid):
-    """The state letter of pid; "Z" for a process that has ended, whether reaped or not."""
-    try:
-        with open(f"/proc/{pid}/stat", "rb") as f:
-            stat = f.read()
-        return stat[stat.rindex(b")") + 2:].split()[0].decode()
-    except OSError:
-        return "Z"
+    kill_pids(helpers_of(home, set()))
 
 
 # ---- the desktop and the user environment ---------------------------------------------------------
@@ -188,7 +106,7 @@ class Desktop:
             process.kill()
             process.wait()
         if hasattr(self, "home"):
-            kill_pids(detached_helpers(self.home, set()))
+            kill_pids(helpers_of(self.home, set()))
 
     def environment(self, folder, config_template=None):
         """A fresh user: home, configuration (a copy of config_template) and runtime folder in folder."""

@@ -81,13 +81,13 @@ void CMainDlg::SetUpdateAddress(std::string address) {
 }
 
 void CMainDlg::DoModal() {
-  platform::WindowSpec spec;
-  spec.title = kMainCaption;
-  spec.size = kLoginWindowSize;
-  spec.icon = kIconOnline;
+  platform::WindowSetup setup;
+  setup.title = kMainCaption;
+  setup.size = kLoginWindowSize;
+  setup.icon = kIconOnline;
   // Where the system menu's about item was: the desktop's window menu is the window manager's own.
-  spec.title_menu = {{IDM_ABOUTBOX, kAboutCaption}};
-  window_ = platform_.ui.CreateWindow(spec);
+  setup.title_menu = {{IDM_ABOUTBOX, kAboutCaption}};
+  window_ = platform_.ui.CreateWindow(setup);
   window_->SetEvents(this);
   window_->GetBrowser().SetEvents(this);
   dispatch_.PublishTo(window_->GetBrowser());

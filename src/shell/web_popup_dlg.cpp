@@ -16,14 +16,14 @@ CWebPopupDlg::~CWebPopupDlg() {
 }
 
 void CWebPopupDlg::Create() {
-  platform::WindowSpec spec;
+  platform::WindowSetup setup;
   // The title names the popup in traces; a borderless window never shows it.
-  spec.title = name_;
-  spec.size = kInitialSize;
-  spec.popup = true;
-  spec.style.caption = false;
-  spec.style.taskbar = false;
-  window_ = ui_.CreateWindow(spec);
+  setup.title = name_;
+  setup.size = kInitialSize;
+  setup.popup = true;
+  setup.style.caption = false;
+  setup.style.taskbar = false;
+  window_ = ui_.CreateWindow(setup);
   window_->SetEvents(this);
   window_->GetBrowser().SetEvents(this);
   dispatch_.PublishTo(window_->GetBrowser());

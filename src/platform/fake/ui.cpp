@@ -4,8 +4,8 @@
 
 namespace platform::fake {
 
-std::unique_ptr<Window> FakeUi::CreateWindow(const WindowSpec& spec) {
-  auto window = std::make_unique<FakeWindow>(clock_, spec, [this](FakeWindow* gone) {
+std::unique_ptr<Window> FakeUi::CreateWindow(const WindowSetup& setup) {
+  auto window = std::make_unique<FakeWindow>(clock_, setup, [this](FakeWindow* gone) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), gone), windows_.end());
   });
   windows_.push_back(window.get());

@@ -29,7 +29,7 @@ class FakeUi final : public Ui {
  public:
   explicit FakeUi(FakeClock& clock) : clock_(clock) {}
 
-  std::unique_ptr<Window> CreateWindow(const WindowSpec& spec) override;
+  std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) override;
   // Runs the test's modal script, if any, while the window is "shown modally".
   void RunModal(Window& window) override;
   void Post(std::function<void()> task) override;

@@ -4,9 +4,9 @@
 
 namespace platform::fake {
 
-FakeWindow::FakeWindow(FakeClock& clock, const WindowSpec& spec, DestroyHook on_destroy)
-    : clock_(clock), on_destroy_(std::move(on_destroy)), spec_(spec), style_(spec.style), title_(spec.title), icon_(spec.icon),
-      rect_(Rect::FromOriginSize({0, 0}, spec.size)) {}
+FakeWindow::FakeWindow(FakeClock& clock, const WindowSetup& setup, DestroyHook on_destroy)
+    : clock_(clock), on_destroy_(std::move(on_destroy)), setup_(setup), style_(setup.style), title_(setup.title), icon_(setup.icon),
+      rect_(Rect::FromOriginSize({0, 0}, setup.size)) {}
 
 FakeWindow::~FakeWindow() {
   for (const auto& [id, timer] : timers_) clock_.StopTimer(timer);

@@ -16,7 +16,7 @@ class FakeWindow final : public Window {
  public:
   using DestroyHook = std::function<void(FakeWindow*)>;
 
-  FakeWindow(FakeClock& clock, const WindowSpec& spec, DestroyHook on_destroy = {});
+  FakeWindow(FakeClock& clock, const WindowSetup& setup, DestroyHook on_destroy = {});
   ~FakeWindow() override;
 
   void SetEvents(WindowEvents* events) override { events_ = events; }
@@ -47,7 +47,7 @@ class FakeWindow final : public Window {
   void EndModal() override;
 
   // Test side.
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSetup& setup() const { return setup_; }
   const WindowStyle& style() const { return style_; }
   ResourceId icon() const { return icon_; }
   bool topmost() const { return topmost_; }
@@ -63,7 +63,7 @@ class FakeWindow final : public Window {
  private:
   FakeClock& clock_;
   DestroyHook on_destroy_;
-  WindowSpec spec_;
+  WindowSetup setup_;
   WindowStyle style_;
   WindowEvents* events_ = nullptr;
   std::string title_;

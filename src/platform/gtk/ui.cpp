@@ -18,8 +18,8 @@ class GtkUi final : public Ui {
   GtkUi(bool has_display, std::string resource_folder)
       : has_display_(has_display), resource_folder_(std::move(resource_folder)) {}
 
-  std::unique_ptr<Window> CreateWindow(const WindowSpec& spec) override {
-    return std::make_unique<GtkWindowImpl>(spec, resource_folder_);
+  std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) override {
+    return std::make_unique<GtkWindowImpl>(setup, resource_folder_);
   }
 
   void RunModal(Window& window) override { static_cast<GtkWindowImpl&>(window).RunModalLoop(); }

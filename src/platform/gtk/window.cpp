@@ -26,13 +26,13 @@ MouseButton ButtonOf(guint button) {
 
 }  // namespace
 
-GtkWindowImpl::GtkWindowImpl(const WindowSpec& spec, std::string resource_folder)
+GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_folder)
     : resource_folder_(std::move(resource_folder)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
-  gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), spec.size.width, spec.size.height);
-  if (spec.popup) {
+  gtk_window_set_title(GTK_WINDOW(window_), setup.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), setup.size.width, setup.size.height);
+  if (setup.popup) {
     gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_UTILITY);
     WindowStyle style;
     style.caption = false;
@@ -40,15 +40,15 @@ GtkWindowImpl::GtkWindowImpl(const WindowSpec& spec, std::string resource_folder
     style.minimise_box = false;
     SetStyle(style);
   } else {
-    if (!spec.title_menu.empty()) {
-      title_bar_ = NewTitleBar(spec.title, spec.title_menu, [this](int command) {
+    if (!setup.title_menu.empty()) {
+      title_bar_ = NewTitleBar(setup.title, setup.title_menu, [this](int command) {
         if (events_) events_->OnMenuCommand(command);
       });
       gtk_window_set_titlebar(GTK_WINDOW(window_), title_bar_);
     }
-    SetStyle(spec.style);
+    SetStyle(setup.style);
   }
-  if (spec.icon != kNoIcon) SetIcon(spec.icon);
+  if (setup.icon != kNoIcon) SetIcon(setup.icon);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);

@@ -15,7 +15,7 @@ namespace platform::gtk {
 
 class GtkWindowImpl final : public Window {
  public:
-  GtkWindowImpl(const WindowSpec& spec, std::string resource_folder);
+  GtkWindowImpl(const WindowSetup& setup, std::string resource_folder);
   ~GtkWindowImpl() override;
 
   void SetEvents(WindowEvents* events) override { events_ = events; }

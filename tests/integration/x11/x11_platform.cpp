@@ -24,11 +24,11 @@ platform::Platform* X11Platform() {
   return backend->has_display() ? &backend->platform() : nullptr;
 }
 
-platform::WindowSpec TestWindow(const std::string& title) {
-  platform::WindowSpec spec;
-  spec.title = title;
-  spec.size = {320, 240};
-  return spec;
+platform::WindowSetup TestWindow(const std::string& title) {
+  platform::WindowSetup setup;
+  setup.title = title;
+  setup.size = {320, 240};
+  return setup;
 }
 
 UiLoop::UiLoop(platform::Platform& platform, const std::string& title)

@@ -13,7 +13,7 @@ namespace x11_test {
 platform::Platform* X11Platform();
 
 // A small window with a caption, as the client's own windows have.
-platform::WindowSpec TestWindow(const std::string& title);
+platform::WindowSetup TestWindow(const std::string& title);
 
 // Runs the UI loop in a window of its own until Finish(). A generous limit ends a run that never
 // finishes, so a broken backend fails its test instead of hanging it.

@@ -77,7 +77,7 @@ TEST_F(MainDlgTest, TheRunningWindowIsReachableByOtherInstances) {
   FakePlatform other(world_, 200, "/x/Plovex_Quenta");
   instance_.ui.SetModalScript([&](platform::fake::FakeWindow& window) {
     EXPECT_EQ(window.Title(), "PlovexQuenta");
-    EXPECT_EQ(window.spec().size, (platform::Size{441, 291}));
+    EXPECT_EQ(window.setup().size, (platform::Size{441, 291}));
     const auto handle = other.bus.MainWindowOf(100);
     ASSERT_TRUE(handle);
     EXPECT_EQ(other.bus.Title(handle), "PlovexQuenta");

@@ -34,13 +34,13 @@ TEST_F(MainWindowTest, StartShowsTheLoginPageTrayAndPlacedPopups) {
     EXPECT_TRUE(Popup("systip").browser().navigations().empty()) << "the system tip has no page until a notice";
     for (const char* popup : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu"}) {
       EXPECT_FALSE(Popup(popup).IsVisible()) << popup;
-      EXPECT_TRUE(Popup(popup).spec().popup) << popup;
+      EXPECT_TRUE(Popup(popup).setup().popup) << popup;
       EXPECT_EQ(Popup(popup).browser().callbacks().size(), 23u) << popup << ": every page gets the callbacks";
     }
     EXPECT_EQ(window.browser().callbacks().size(), 23u);
-    ASSERT_EQ(window.spec().title_menu.size(), 1u);
-    EXPECT_EQ(window.spec().title_menu[0].text, "关于PlovexQuenta");
-    window.events()->OnMenuCommand(window.spec().title_menu[0].command);
+    ASSERT_EQ(window.setup().title_menu.size(), 1u);
+    EXPECT_EQ(window.setup().title_menu[0].text, "关于PlovexQuenta");
+    window.events()->OnMenuCommand(window.setup().title_menu[0].command);
     ASSERT_EQ(instance_.ui.message_boxes().size(), 1u);
     EXPECT_EQ(instance_.ui.message_boxes()[0].caption, "关于PlovexQuenta");
     EXPECT_EQ(world_.hot_key.holder(), 100);

@@ -13,7 +13,7 @@ class Ui {
  public:
   virtual ~Ui() = default;
 
-  virtual std::unique_ptr<Window> CreateWindow(const WindowSpec& spec) = 0;
+  virtual std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) = 0;
 
   // Shows the window and runs the event loop until the window calls EndModal().
   virtual void RunModal(Window& window) = 0;

@@ -20,7 +20,7 @@ struct WindowStyle {
   bool taskbar = true;        // listed in the taskbar
 };
 
-struct WindowSpec {
+struct WindowSetup {
   std::string title;
   Size size;                  // outer size in pixels
   WindowStyle style;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "loopback_http_server.h"
 #include "platform/fake/clock.h"
 #include "platform/gtk/backends.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/fake/clock.h"
 #include "platform/fake/http.h"
 

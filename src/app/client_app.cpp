@@ -1,10 +1,10 @@
 #include "app/client_app.h"
 
 #include "app/command_line.h"
-#include "app/deployment.h"
-#include "app/folders.h"
+#include "core/deployment.h"
+#include "core/folders.h"
 #include "app/hand_off.h"
-#include "app/installation_check.h"
+#include "shell/installation_check.h"
 #include "app/update_check.h"
 #include "net/http_req.h"
 #include "shell/main_dlg.h"

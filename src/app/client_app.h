@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/platform.h"
 #include "shell/main_dlg.h"
 

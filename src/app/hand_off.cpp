@@ -6,9 +6,9 @@
 
 #include <utility>
 
-#include "app/files.h"
-#include "app/folders.h"
-#include "app/instance_finder.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "shell/instance_finder.h"
 #include "net/session_store.h"
 #include "shell/main_dlg.h"
 #include "shell/window_messages.h"

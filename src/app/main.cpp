@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/client_app.h"
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/gtk/gtk_platform.h"
 
 int main(int argc, char** argv) {

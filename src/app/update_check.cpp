@@ -1,7 +1,7 @@
 #include "app/update_check.h"
 
-#include "app/client_util.h"
-#include "app/text.h"
+#include "net/client_util.h"
+#include "core/text.h"
 
 namespace quenta {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/folders.h"
-#include "app/installation_check.h"
-#include "app/text.h"
-#include "bridge/script_call.h"
+#include "core/folders.h"
+#include "shell/installation_check.h"
+#include "core/text.h"
+#include "core/script_call.h"
 #include "net/session_store.h"
 #include "shell/main_dlg.h"
 #include "shell/resources.h"

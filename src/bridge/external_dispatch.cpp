@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "net/url.h"
 #include "shell/address_match.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/folders.h"
-#include "app/text.h"
-#include "bridge/script_call.h"
+#include "core/folders.h"
+#include "core/text.h"
+#include "core/script_call.h"
 #include "net/session_store.h"
 #include "shell/address_match.h"
 #include "shell/main_dlg.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/client_util.h"
-#include "app/locks.h"
+#include "net/client_util.h"
+#include "core/locks.h"
 #include "net/http_req.h"
 #include "net/url.h"
 #include "platform/unique_fd.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <mutex>
 
-#include "app/locks.h"
+#include "core/locks.h"
 #include "net/url.h"
 
 namespace quenta {

@@ -4,7 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "app/files.h"
+#include "core/files.h"
 
 namespace quenta {
 

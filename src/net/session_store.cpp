@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/files.h"
-#include "app/folders.h"
-#include "bridge/script_call.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "core/script_call.h"
 #include "net/users_list.h"
 #include "platform/redact.h"
 

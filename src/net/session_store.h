@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "net/password_seal.h"
 #include "net/presence_file.h"
 

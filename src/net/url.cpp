@@ -1,6 +1,6 @@
 #include "net/url.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace quenta {
 

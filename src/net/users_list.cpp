@@ -1,6 +1,6 @@
 #include "net/users_list.h"
 
-#include "app/files.h"
+#include "core/files.h"
 
 namespace quenta {
 

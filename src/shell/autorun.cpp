@@ -1,7 +1,7 @@
 #include "shell/autorun.h"
 
-#include "app/installation_check.h"
-#include "app/text.h"
+#include "shell/installation_check.h"
+#include "core/text.h"
 
 namespace quenta {
 namespace {

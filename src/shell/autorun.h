@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/client_util.h"
-#include "app/deployment.h"
-#include "app/folders.h"
+#include "net/client_util.h"
+#include "core/deployment.h"
+#include "core/folders.h"
 #include "bridge/external_dispatch.h"
 #include "bridge/message_sync.h"
 #include "net/password_seal.h"

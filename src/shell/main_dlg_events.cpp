@@ -1,6 +1,6 @@
 // The main window's events: timers, its window and view, and the tray icon.
-#include "app/text.h"
-#include "bridge/script_call.h"
+#include "core/text.h"
+#include "core/script_call.h"
 #include "shell/address_match.h"
 #include "shell/autorun.h"
 #include "shell/main_dlg.h"

@@ -2,11 +2,11 @@
 // of them holds, and the exit that hands it on.
 #include <cstdio>
 
-#include "app/files.h"
-#include "app/installation_check.h"
-#include "app/instance_finder.h"
-#include "app/text.h"
-#include "bridge/script_call.h"
+#include "core/files.h"
+#include "shell/installation_check.h"
+#include "shell/instance_finder.h"
+#include "core/text.h"
+#include "core/script_call.h"
 #include "net/http_req.h"
 #include "shell/main_dlg.h"
 

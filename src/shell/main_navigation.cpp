@@ -1,6 +1,6 @@
 #include "shell/main_navigation.h"
 
-#include "app/text.h"
+#include "core/text.h"
 #include "shell/address_match.h"
 
 namespace quenta {

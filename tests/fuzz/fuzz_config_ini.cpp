@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config_ini.h"
+#include "core/config_ini.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

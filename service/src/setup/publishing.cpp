@@ -1,6 +1,6 @@
 #include "setup/publishing.h"
 
-#include "app/text.h"
+#include "core/text.h"
 #include "store/releases.h"
 #include "util/file_names.h"
 #include "util/files.h"

@@ -1,6 +1,6 @@
 #include "util/text_codec.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace quenta::service {
 

@@ -1,6 +1,6 @@
 #include "web/multipart.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace quenta::service {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "util/file_names.h"
 
 namespace quenta::service {

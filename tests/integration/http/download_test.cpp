@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/client_util.h"
-#include "app/locks.h"
+#include "net/client_util.h"
+#include "core/locks.h"
 #include "platform/fake/clock.h"
 #include "platform/gtk/backends.h"
 #include "support/log_records.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "net/http_req.h"
 #include "platform/fake/clock.h"
 #include "platform/gtk/backends.h"

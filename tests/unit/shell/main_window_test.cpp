@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/folders.h"
+#include "core/folders.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/autorun.h"
 #include "shell/main_dlg.h"

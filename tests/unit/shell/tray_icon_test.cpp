@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/autorun.h"
 #include "shell/resources.h"

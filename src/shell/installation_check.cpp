@@ -1,6 +1,6 @@
-#include "app/installation_check.h"
+#include "shell/installation_check.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace quenta {
 

@@ -1,6 +1,6 @@
-#include "app/instance_finder.h"
+#include "shell/instance_finder.h"
 
-#include "app/text.h"
+#include "core/text.h"
 
 namespace quenta {
 

@@ -1,7 +1,7 @@
-#include "app/deployment.h"
+#include "core/deployment.h"
 
-#include "app/files.h"
-#include "app/text.h"
+#include "core/files.h"
+#include "core/text.h"
 
 namespace quenta {
 

@@ -1,6 +1,6 @@
-#include "app/config_ini.h"
+#include "core/config_ini.h"
 
-#include "app/files.h"
+#include "core/files.h"
 
 namespace quenta {
 

@@ -1,10 +1,10 @@
-#include "app/client_util.h"
+#include "net/client_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/log_record.h"
+#include "core/log_record.h"
 #include "platform/unique_fd.h"
 
 namespace quenta {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/client_util.h"
+#include "net/client_util.h"
 #include "platform/fake/clock.h"
 #include "platform/fake/http.h"
 #include "support/files.h"

@@ -1,4 +1,4 @@
-#include "bridge/script_call.h"
+#include "core/script_call.h"
 
 #include <cstdio>
 

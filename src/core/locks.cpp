@@ -1,4 +1,4 @@
-#include "app/locks.h"
+#include "core/locks.h"
 
 namespace quenta {
 

@@ -1,8 +1,8 @@
-#include "app/log_record.h"
+#include "core/log_record.h"
 
 #include <cstdio>
 
-#include "app/text.h"
+#include "core/text.h"
 #include "platform/redact.h"
 
 namespace quenta {

@@ -1,4 +1,4 @@
-#include "app/instance_finder.h"
+#include "shell/instance_finder.h"
 
 #include <gtest/gtest.h>
 

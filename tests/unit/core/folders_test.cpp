@@ -1,8 +1,8 @@
-#include "app/folders.h"
+#include "core/folders.h"
 
 #include <gtest/gtest.h>
 
-#include "app/deployment.h"
+#include "core/deployment.h"
 
 namespace quenta {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/config_ini.h"
 #include "core/deployment.h"
 
 namespace quenta {
@@ -30,6 +31,27 @@ TEST(DeploymentSettings, ReadsKnownKeysAndKeepsDefaultsForTheRest) {
   EXPECT_EQ(settings.image_server, DeploymentSettings{}.image_server);
   EXPECT_EQ(settings.staff_numbers, (std::vector<int>{12, 345, 67890}));
   EXPECT_EQ(settings.debug_word, "w");
+}
+
+// An older or hand-written settings file names only the servers: debug mode and the staff numbers
+// must still work as built in, and a deployment that names them gets its own.
+TEST(DeploymentSettings, BuiltInDebugWordAndStaffNumbersHoldUnlessTheFileNamesOthers) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool debug_by_builtin_word;
+    std::vector<int> staff;
+    std::vector<int> debug_staff;
+  } cases[] = {
+      {{"web_server=http://10.0.0.5:80"}, true, {12, 305, 417, 10086, 20017}, {417, 20017}},  // keys missing
+      {{"debug_word=other", "staff_numbers=7", "debug_staff_numbers="}, false, {7}, {}},       // named: replaced
+      {{"debug_word="}, false, {12, 305, 417, 10086, 20017}, {417, 20017}},                  // empty: never
+  };
+  for (const Case& c : cases) {
+    const DeploymentSettings settings = ParseDeploymentSettings(c.lines);
+    EXPECT_EQ(DebugModeFromLines({"indebug\tvbn5Q1Q1"}, settings.debug_word), c.debug_by_builtin_word) << c.lines[0];
+    EXPECT_EQ(settings.staff_numbers, c.staff) << c.lines[0];
+    EXPECT_EQ(settings.debug_staff_numbers, c.debug_staff) << c.lines[0];
+  }
 }
 
 }  // namespace

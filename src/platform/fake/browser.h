@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/browser.h"
@@ -11,12 +12,13 @@ namespace platform::fake {
 class FakeBrowser final : public Browser {
  public:
   void SetEvents(BrowserEvents* events) override { events_ = events; }
-  // Asks the owner's navigation policy first, as the real view does; a page "loads" at once.
+  // Asks the owner's navigation policy first, as the real view does; a page "loads" at once unless
+  // loads are held (HoldLoads), then at FinishLoad.
   void Navigate(std::string_view url) override;
   void Refresh() override { ++refreshes_; }
   std::string CurrentUrl() const override { return current_url_; }
   void SetSilent(bool silent) override { silent_ = silent; }
-  // Recorded only once a page has loaded, as the real view ignores earlier scripts.
+  // Recorded once a page has loaded; earlier ones are kept until then, as the real view keeps them.
   using Browser::RunScript;
   void RunScript(std::string_view script, std::string_view traced_as) override;
   // Recorded as the script text it stands for.
@@ -41,6 +43,10 @@ class FakeBrowser final : public Browser {
   const std::vector<std::string>& trusted_patterns() const { return trusted_patterns_; }
   // A page's call of window.external by name; false, as in a page, when the name is not published.
   bool CallFromPage(const std::string& name, const std::vector<std::string>& args);
+  // A slow page: navigations are asked for but finish only at FinishLoad.
+  void HoldLoads(bool hold) { hold_loads_ = hold; }
+  // Finishes the last navigation asked for; false when none is pending.
+  bool FinishLoad();
 
  private:
   BrowserEvents* events_ = nullptr;
@@ -53,6 +59,10 @@ class FakeBrowser final : public Browser {
   std::vector<std::string> trusted_patterns_;
   bool silent_ = false;
   int refreshes_ = 0;
+  bool hold_loads_ = false;
+  std::string pending_url_;
+  bool page_loaded_ = false;
+  std::vector<std::pair<std::string, std::string>> held_scripts_;
 };
 
 }  // namespace platform::fake

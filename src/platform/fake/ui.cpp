@@ -8,6 +8,7 @@ std::unique_ptr<Window> FakeUi::CreateWindow(const WindowSetup& setup) {
   auto window = std::make_unique<FakeWindow>(clock_, setup, [this](FakeWindow* gone) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), gone), windows_.end());
   });
+  window->browser().HoldLoads(hold_page_loads_);
   windows_.push_back(window.get());
   return window;
 }

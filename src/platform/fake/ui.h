@@ -38,6 +38,8 @@ class FakeUi final : public Ui {
 
   // Test side.
   void SetModalScript(std::function<void(FakeWindow&)> script) { modal_script_ = std::move(script); }
+  // Pages of windows made from now on load only when the test finishes them (FakeBrowser::FinishLoad).
+  void HoldPageLoads(bool hold) { hold_page_loads_ = hold; }
   // Runs posted tasks until none is left; returns how many ran.
   int RunPending();
   std::vector<RecordedMessageBox> message_boxes() const;
@@ -52,6 +54,7 @@ class FakeUi final : public Ui {
   std::vector<RecordedMessageBox> message_boxes_;
   std::vector<FakeWindow*> windows_;
   int modal_runs_ = 0;
+  bool hold_page_loads_ = false;
 };
 
 }  // namespace platform::fake

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,14 +165,22 @@ class WebKitBrowser final : public Browser {
 
   using Browser::RunScript;
   void RunScript(std::string_view script, std::string_view traced_as) override {
-    if (!TraceScript(traced_as)) return;
+    if (HoldUntilLoaded(traced_as, [this, text = std::string(script), traced = std::string(traced_as)] {
+          RunScript(text, traced);
+        })) {
+      return;
+    }
     webkit_web_view_evaluate_javascript(WebView(), script.data(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
   }
 
   void CallFunction(std::string_view function, const std::vector<std::string>& args,
                     std::string_view traced_as) override {
-    if (!TraceScript(traced_as)) return;
+    if (HoldUntilLoaded(traced_as, [this, name = std::string(function), args, traced = std::string(traced_as)] {
+          CallFunction(name, args, traced);
+        })) {
+      return;
+    }
     // "function(a0,a1,...)", the values handed over apart as a0, a1, ...
     std::string body(function);
     body += '(';
@@ -212,10 +221,19 @@ class WebKitBrowser final : public Browser {
  private:
   WebKitWebView* WebView() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
-  // Traces a script about to run; false before the first page has loaded, as it is then dropped.
-  bool TraceScript(std::string_view traced_as) const {
-    Trace({"browser", page_loaded_ ? "script" : "script-skipped", ScriptStart(traced_as), WindowTitle()});
-    return page_loaded_;
+  // Before the first page has loaded there is no page to run a script in: the script is kept and
+  // run, in order with the others kept, once it has loaded (true). Otherwise traces it as run.
+  bool HoldUntilLoaded(std::string_view traced_as, std::function<void()> run_later) {
+    Trace({"browser", page_loaded_ ? "script" : "script-held", ScriptStart(traced_as), WindowTitle()});
+    if (page_loaded_) return false;
+    held_scripts_.push_back(std::move(run_later));
+    return true;
+  }
+
+  void RunHeldScripts() {
+    std::vector<std::function<void()>> held;
+    held.swap(held_scripts_);
+    for (const auto& run : held) run();
   }
 
   // The trace names a view by its window's title.
@@ -266,6 +284,7 @@ class WebKitBrowser final : public Browser {
     if (load_event != WEBKIT_LOAD_FINISHED) return;
     auto* browser = static_cast<WebKitBrowser*>(self);
     browser->page_loaded_ = true;
+    browser->RunHeldScripts();
     // The address of the document that finished, which the view's own address is not when another
     // navigation has already been asked for (a page that opens a window while it loads).
     WebKitWebResource* document = webkit_web_view_get_main_resource(view);
@@ -299,6 +318,7 @@ class WebKitBrowser final : public Browser {
   bool channel_open_ = false;
   BrowserEvents* events_ = nullptr;
   bool page_loaded_ = false;
+  std::vector<std::function<void()>> held_scripts_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The WebKit view against real pages: navigation asked for and refused, load completion, scripts
-// only after the first page, page functions called with texts, new-window requests kept in the view,
-// keys the page never sees.
+// kept until the first page has loaded, page functions called with texts, new-window requests kept
+// in the view, keys the page never sees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,26 +132,32 @@ TEST_F(BrowserTest, RefusedNavigationNeverLoads) {
   }
 }
 
-TEST_F(BrowserTest, ScriptsRunOnlyOnceAPageHasLoaded) {
-  const std::string page = pages_.Add("page.html", "<p>page</p>");
-  const std::string early = pages_.ReportUrl() + "?early";
-  const std::string late = pages_.ReportUrl() + "?late";
+// A script asked for before the first page has loaded (the notice of a popup whose page is still
+// loading) runs once the page is there, in the order asked, before the owner hears of the load.
+TEST_F(BrowserTest, ScriptsAskedBeforeTheFirstLoadRunInOrderOnceItHasLoaded) {
+  const std::string page =
+      pages_.Add("page.html", "<script>var seen = []; function note(x) { seen.push(x); }</script><p>page</p>");
+  const std::string report = pages_.ReportUrl();
   UiLoop loop(*platform_);
   platform::Browser& browser = loop.window().GetBrowser();
   Recorder recorder;
+  std::string reported;
   recorder.allow = [&](const std::string& url) {
-    if (url != late) return url == page;
+    if (!url.starts_with(report)) return url == page;
+    reported = url.substr(report.size());
     loop.Finish();
     return false;
   };
-  recorder.on_complete = [&](const std::string&) { browser.RunScript("location.href = '" + late + "';"); };
+  recorder.on_complete = [&](const std::string&) {
+    browser.RunScript("note('loaded'); location.href = '" + report + "?' + seen.join(',');");
+  };
   browser.SetEvents(&recorder);
 
-  browser.RunScript("location.href = '" + early + "';");
+  browser.RunScript("note('before-navigation');");                     // no page asked for yet
   browser.Navigate(page);
+  browser.CallFunction("note", {"while-loading"}, "note('while-loading')");  // asked for, not loaded
   ASSERT_TRUE(loop.Run());
-  EXPECT_FALSE(AnyStartsWith(recorder.asked, early)) << "a script before the first page must not run";
-  EXPECT_TRUE(AnyStartsWith(recorder.asked, late));
+  EXPECT_EQ(reported, "?before-navigation,while-loading,loaded");
 }
 
 TEST_F(BrowserTest, NewWindowRequestsOpenInTheSameView) {

@@ -67,6 +67,28 @@ TEST_F(MainWindowTest, UpdateNoticeComesOnlyWithAnUpdateAndNobodyLoggedIn) {
   }
 }
 
+// The notice's timer fires long before a slow tip page has loaded: its text must still arrive, once
+// the page is there, or the user gets an empty box without the update button.
+TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
+  for (const bool slow : {false, true}) {
+    instance_.ui.HoldPageLoads(slow);
+    auto dlg = MakeMainWindow(instance_, util_);
+    dlg->SetUpdateAddress("http://127.0.0.1:18080/setup/quenta-1.0.1.3.run");
+    Run(
+        [&](FakeWindow&) {
+          instance_.clock.Advance(100);
+          FakeWindow& tip = Popup("tip");
+          EXPECT_TRUE(tip.IsVisible());
+          EXPECT_EQ(tip.browser().scripts().empty(), slow) << "nothing runs in a page still loading";
+          if (slow) {
+            EXPECT_TRUE(tip.browser().FinishLoad());
+          }
+          EXPECT_EQ(tip.browser().scripts(), std::vector<std::string>{"setInfo('','','2','1.0.1.2')"});
+        },
+        nullptr, dlg.get());
+  }
+}
+
 TEST_F(MainWindowTest, CloseAndEscOnlyHide) {
   Run([&](FakeWindow& window) {
     window.Show();

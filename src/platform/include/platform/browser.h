@@ -36,8 +36,9 @@ class Browser {
   virtual std::string CurrentUrl() const = 0;
   // Suppresses script-error reporting of the page.
   virtual void SetSilent(bool silent) = 0;
-  // Runs script text in the page; nothing happens before the first page has loaded. traced_as is
-  // what the trace shows of it: a script that carries a secret shows a text without it.
+  // Runs script text in the page. Before the first page has loaded, the script is kept and run
+  // once it has, in the order asked, before the owner hears of the load. traced_as is what the
+  // trace shows of it: a script that carries a secret shows a text without it.
   virtual void RunScript(std::string_view script, std::string_view traced_as) = 0;
   void RunScript(std::string_view script) { RunScript(script, script); }
   // Calls the page's global function with text arguments, as RunScript of `traced_as` would, but

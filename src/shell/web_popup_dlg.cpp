@@ -70,4 +70,12 @@ void CWebPopupDlg::OnMouseMove(platform::Point client) {
   if (dragging_) DragTo(client);
 }
 
+void CWebPopupDlg::OnCloseRequest() { Hide(); }
+
+bool CWebPopupDlg::OnKeyDown(unsigned key_symbol, bool, bool) {
+  if (key_symbol != platform::kKeyEscape) return false;
+  Hide();
+  return true;
+}
+
 }  // namespace quenta

@@ -52,6 +52,9 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
   void OnMouseDown(platform::MouseButton button, platform::Point client) override;
   void OnMouseUp(platform::MouseButton button, platform::Point client) override;
   void OnMouseMove(platform::Point client) override;
+  // Esc and the window manager's close put a popup away, as they do a dialog; it stays for later.
+  void OnCloseRequest() override;
+  bool OnKeyDown(unsigned key_symbol, bool ctrl, bool alt) override;
 
  protected:
   int rows_ = -1;

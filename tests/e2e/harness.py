@@ -97,26 +97,29 @@ class Desktop:
         return ids[0] if ids else None
 
     def tray_click(self, client, button, until, icon=0):
-        """Clicks the client's tray icon, the icon-th from the right of the tray (the tray host,
-        aligned right, keeps the first docked icon rightmost and adds new ones on its left), with
-        button until `until()` holds; the icon docks whenever the tray host is ready."""
+        """Clicks the client's tray icon, the icon-th from the right of the tray, with button until
+        `until()` holds; the icon docks whenever the tray host is ready."""
+        self.tray_hover(client, until, icon, button)
+
+    def tray_hover(self, client, until, icon=0, button=None):
+        """Rests the pointer on the client's tray icon, the icon-th from the right of the tray (the
+        tray host, aligned right, keeps the first docked icon rightmost and adds new ones on its
+        left), and clicks it with button if one is given, until `until()` holds."""
         client.wait_for("tray", "embedded")
         trayer = wait_until(lambda: self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"],
                                              check=False).stdout.split(), what="the tray host")[0]
 
-        def clicked():
-            geometry = dict(line.split("=", 1) for line in
-                            self.run(["xdotool", "getwindowgeometry", "--shell", trayer]).stdout.split())
-            size = int(geometry["HEIGHT"])  # the icons are square, as high as the tray
-            x = int(geometry["X"]) + int(geometry["WIDTH"]) - size * icon - size // 2
-            y = int(geometry["Y"]) + size // 2
+        def done():
+            x, y, width, height = self.geometry(trayer)
+            size = height  # the icons are square, as high as the tray
             # The icon takes clicks only once the pointer has entered it.
-            self.run(["xdotool", "mousemove", str(x), str(y)])
+            self.run(["xdotool", "mousemove", str(x + width - size * icon - size // 2), str(y + size // 2)])
             time.sleep(0.3)
-            self.run(["xdotool", "click", str(button)])
-            return wait_until(until, timeout=2, what="the click's effect", fail=False)
+            if button:
+                self.run(["xdotool", "click", str(button)])
+            return wait_until(until, timeout=2, what="the pointer's effect", fail=False)
 
-        wait_until(clicked, what="a tray click")
+        wait_until(done, what="the tray icon's answer")
 
     def tray_menu(self, client, item, icon=0):
         """Opens the client's tray menu and chooses the item at 0-based position `item` with the
@@ -126,6 +129,12 @@ class Desktop:
         self.tray_click(client, 3, lambda: menus() > before, icon)
         # The open menu holds the keyboard: the first Down selects its first item.
         self.run(["xdotool", "key", "--delay", "50", *(["Down"] * (item + 1)), "Return"])
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window as the X server has it, not as the client asked."""
+        fields = dict(line.split("=", 1) for line in
+                      self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.split())
+        return tuple(int(fields[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], check=False)
@@ -249,6 +258,30 @@ class DesktopTest(unittest.TestCase):
             client.keep_trace(f"e2e-{self._testMethodName}")
             client.stop()
         self.desktop.__exit__(None, None, None)
+
+    @staticmethod
+    def placement(client, title):
+        """The last place the client asked for the window titled `title`: (x, y, width, height)."""
+        places = [line[3] for line in client.trace() if line[:3] == ["window", "place", title]]
+        if not places:
+            return None
+        origin, size = places[-1].rsplit(",", 1)
+        return (*map(int, origin.split(",")), *map(int, size.split("x")))
+
+    def on_screen(self, title):
+        """(x, y, width, height) of the shown window titled `title` as the X server has it."""
+        window = self.desktop.find_window(f"^{title}$")
+        return self.desktop.geometry(window) if window else None
+
+    def assert_placed_as_traced(self, client, title, before_each_look=lambda: None):
+        """The shown window titled `title` ends where and as big as the client last placed it: the
+        trace says what was asked, the X server what the user sees."""
+        def placed():
+            before_each_look()
+            return self.on_screen(title) is not None and self.on_screen(title) == self.placement(client, title)
+
+        wait_until(placed, fail=False)
+        self.assertEqual(self.on_screen(title), self.placement(client, title), f"{title} on the screen")
 
     def start(self, program, *args, name="client"):
         client = Client(self.desktop, program, args, name)

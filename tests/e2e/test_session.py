@@ -59,6 +59,16 @@ class Session(DesktopTest):
         wait_until(lambda: any(s.startswith(f"addMessage('{other['memberNumber']}',") for s in self.scripts(client, "xxhz")),
                    what="the message in the message box")
         client.wait_for("tray", "icon", "0")  # the blink's empty phase
+        # Resting on the tray icon shows the message box at the corner, one row high; it stays while
+        # the pointer moves onto it.
+        def onto_the_message_box():
+            if not self.desktop.find_window("^xxhz$"):
+                self.desktop.tray_hover(client, lambda: self.desktop.find_window("^xxhz$"))
+            x, y, width, height = self.placement(client, "xxhz")
+            self.desktop.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)])
+
+        self.assert_placed_as_traced(client, "xxhz", onto_the_message_box)
+        self.assertEqual(self.placement(client, "xxhz")[2:], (202, 64 + 26))
         # Clicking the tray icon shows the window and the first waiting message opens its contact.
         self.desktop.tray_click(
             client, 1, lambda: f"ex_switchtab('{other['memberNumber']}')" in self.scripts(client, "PlovexQuenta-1001"))
@@ -69,17 +79,29 @@ class Session(DesktopTest):
         wait_until(lambda: any("||10.1.2.3||上海**" in s for s in self.scripts(client, "visitor")),
                    what="the visitor popup")
         client.wait_for("window", "show", "visitor")
+        self.assert_placed_as_traced(client, "visitor")
 
         # A system notice opens the system tip popup with the service's page, which sizes it.
         self.service.request("POST", "/dev/notice", {"account": "1001", "text": "系统维护通知"})
         wait_until(lambda: any(line[:2] == ["browser", "loaded"] and "/member/quenta_readmsg.php?id=" in line[2]
                                and line[3] == "systip" for line in client.trace()), what="the read-message page")
         client.wait_for("window", "show", "systip")
+        self.assert_placed_as_traced(client, "systip")
+        # The notice goes away with Esc, and the next one with the window manager's close.
+        for key in ("Escape", "alt+F4"):
+            self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^systip$"), "key", key])
+            wait_until(lambda: not self.desktop.find_window("^systip$"), what=f"{key} to close the notice")
+            if key == "Escape":
+                shown = sum(1 for line in client.trace() if line[:3] == ["window", "show", "systip"])
+                self.service.request("POST", "/dev/notice", {"account": "1001", "text": "第二条通知"})
+                wait_until(lambda: sum(1 for line in client.trace() if line[:3] == ["window", "show", "systip"])
+                           > shown, what="the second notice")
 
         # The session taken over at another terminal: the notice blocks the window until re-login.
         self.service.request("POST", "/dev/end-session", {"account": "1001"})
         client.wait_for("window", "disable", "PlovexQuenta-1001")
         self.assertTrue(any(s.startswith("setInfo(") and "已经在其它终端登录" in s for s in self.scripts(client, "tip")))
+        self.assert_placed_as_traced(client, "tip")
         self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^tip$"), "key", "Return"])
         client.wait_for("window", "enable", "PlovexQuenta-1001")
 

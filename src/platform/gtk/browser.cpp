@@ -121,6 +121,9 @@ class WebKitBrowser final : public Browser {
     // Pages may open windows from their own scripts, not only on a click, as they always could;
     // each such window only becomes a navigation of this view that the client is asked about.
     webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WebView()), TRUE);
+    // A view that asks for no size leaves a window the user cannot size at a toolkit minimum of its
+    // own (200 pixels high); the window is as big as the client places it, however small.
+    gtk_widget_set_size_request(view_.get(), 1, 1);
     gtk_container_add(GTK_CONTAINER(window_), view_.get());
     gtk_widget_show(view_.get());
     gtk_widget_grab_focus(view_.get());

@@ -146,8 +146,13 @@ Rect GtkWindowImpl::GetRect() const {
 }
 
 void GtkWindowImpl::SetRect(const Rect& rect) {
+  const int width = rect.Width() > 0 ? rect.Width() : 1;
+  const int height = rect.Height() > 0 ? rect.Height() : 1;
   gtk_window_move(GTK_WINDOW(window_), rect.left, rect.top);
-  gtk_window_resize(GTK_WINDOW(window_), rect.Width() > 0 ? rect.Width() : 1, rect.Height() > 0 ? rect.Height() : 1);
+  // A window the user cannot size tells the window manager it is exactly its default size, never
+  // smaller: the new size must become that default, or the window stays as big as it was made.
+  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
   Trace({"window", "place", Title(),
          std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.Width()) + "x" +
              std::to_string(rect.Height())});
@@ -178,8 +183,9 @@ void GtkWindowImpl::CenterOn(const Window* owner) {
     area = Rect::FromOriginSize({workarea.x, workarea.y}, {workarea.width, workarea.height});
   }
   const Rect rect = GetRect();
-  gtk_window_move(GTK_WINDOW(window_), area.left + (area.Width() - rect.Width()) / 2,
-                  area.top + (area.Height() - rect.Height()) / 2);
+  const Size size{rect.Width(), rect.Height()};
+  SetRect(Rect::FromOriginSize(
+      {area.left + (area.Width() - size.width) / 2, area.top + (area.Height() - size.height) / 2}, size));
 }
 
 void GtkWindowImpl::SetTopmost(bool topmost) {

@@ -89,6 +89,23 @@ TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
   }
 }
 
+// A popup on the screen must go away when the user asks: Esc, or the window manager's close.
+TEST_F(MainWindowTest, EscAndCloseHideEveryPopup) {
+  Run([&](FakeWindow&) {
+    for (const char* name : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu"}) {
+      FakeWindow& popup = Popup(name);
+      popup.Show();
+      EXPECT_FALSE(popup.events()->OnKeyDown('a', false, false)) << name << ": other keys reach the page";
+      EXPECT_TRUE(popup.IsVisible()) << name;
+      EXPECT_TRUE(popup.events()->OnKeyDown(platform::kKeyEscape, false, false)) << name;
+      EXPECT_FALSE(popup.IsVisible()) << name << ": Esc";
+      popup.Show();
+      popup.events()->OnCloseRequest();
+      EXPECT_FALSE(popup.IsVisible()) << name << ": the window manager's close";
+    }
+  });
+}
+
 TEST_F(MainWindowTest, CloseAndEscOnlyHide) {
   Run([&](FakeWindow& window) {
     window.Show();

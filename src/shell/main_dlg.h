@@ -205,6 +205,7 @@ class CMainDlg final : public platform::BusEndpoint,
   std::string online_ = "0";
   std::string idle_text_ = "0";
   bool hover_armed_ = true;
+  bool caption_flashed_ = false;
   bool active_ = true;
   bool active_at_hot_key_ = false;
   bool autorun_ = false;

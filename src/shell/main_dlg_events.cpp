@@ -14,12 +14,10 @@ void CMainDlg::OnTimer(int timer_id) {
   switch (timer_id) {
     case TIMER_HOVER_CHECK: OnHoverCheck(); break;
     case TIMER_FLASH:
-      if (window_->IsActive()) {
-        window_->KillTimer(TIMER_FLASH);
-        window_->SetUrgent(false);
-      } else {
-        window_->SetUrgent(true);
-      }
+      // Each tick inverts the caption, so the taskbar entry blinks rather than staying lit.
+      caption_flashed_ = !window_->IsActive() && !caption_flashed_;
+      if (window_->IsActive()) window_->KillTimer(TIMER_FLASH);
+      window_->SetUrgent(caption_flashed_);
       break;
     case TIMER_POLL: {
       const std::uint32_t idle = platform_.screen.IdleMilliseconds();

@@ -106,6 +106,26 @@ TEST_F(MainWindowTest, EscAndCloseHideEveryPopup) {
   });
 }
 
+// The caption flashes: lit and unlit on alternate seconds while the window is not active, and
+// left unlit once it is.
+TEST_F(MainWindowTest, FlashingInvertsTheCaptionEachSecondUntilTheWindowIsActive) {
+  Run([&](FakeWindow& window) {
+    window.SetActiveByUser(false);
+    dlg_->StartFlash();
+    std::vector<bool> lit;
+    for (int tick = 0; tick < 4; ++tick) {
+      instance_.clock.Advance(1000);
+      lit.push_back(window.urgent());
+    }
+    EXPECT_EQ(lit, (std::vector<bool>{true, false, true, false}));
+    instance_.clock.Advance(1000);
+    window.SetActiveByUser(true);
+    instance_.clock.Advance(1000);
+    EXPECT_FALSE(window.urgent());
+    EXPECT_FALSE(window.HasTimer(TIMER_FLASH));
+  });
+}
+
 TEST_F(MainWindowTest, CloseAndEscOnlyHide) {
   Run([&](FakeWindow& window) {
     window.Show();

@@ -105,28 +105,21 @@ void CMainCallbacks::AltUserInfo(const std::string& logo, const std::string& nic
 void CMainCallbacks::ViewMsg(const std::string& contact, const std::string& action) {
   CMessageSync& sync = main_.message_sync();
   if (sync.WaitingCount() == 0) return;
-  CMessageBoxPopup& box = main_.message_box_popup();
-  const auto stop_waiting = [&] {
-    main_.tray_icon()->StopMessageBlink();
-    box.Hide();
-  };
   if (action == "viewone") {
+    // A contact not found leaves the others waiting, so the notice stays.
     if (sync.FindWaiting(contact) >= 0) {
       main_.RunScript(ScriptCall("ex_switchtab", {contact}));
-      sync.RemoveWaiting(contact);
-      box.RemoveMessageRow(main_.screen_size().width, main_.work_area_bottom());
-      box.RunScript(ScriptCall("deleteContact", {contact}));
+      sync.ReadWaiting(contact, main_);
       main_.ShowMainWindow();
     }
-    if (sync.WaitingCount() == 0) stop_waiting();
   } else if (action == "viewAll") {
     main_.RunScript(ScriptCall("ex_switchtab", {contact}));
     sync.ClearWaiting();
-    box.SetRowCount(0);
-    stop_waiting();
+    main_.message_box_popup().SetRowCount(0);
+    main_.EndMessageNotice();
     main_.ShowMainWindow();
   } else if (action == "ignore") {
-    stop_waiting();
+    main_.EndMessageNotice();
   }
 }
 

@@ -211,6 +211,11 @@ void CMainDlg::ResumeOnline() {
 
 void CMainDlg::StartFlash() { window_->SetTimer(TIMER_FLASH, kFlashPeriodMs); }
 
+void CMainDlg::EndMessageNotice() {
+  tray_icon_->StopMessageBlink();
+  message_box_popup_.Hide();
+}
+
 void CMainDlg::QueueVisitorNotice(const std::string& id, const std::string& address, const std::string& place) {
   if (IsShownNormally() && active_) return;
   if (id.empty() || address.empty()) return;

@@ -127,6 +127,8 @@ class CMainDlg final : public platform::BusEndpoint,
   void ShowUpdateNotice(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
   void ResumeOnline();
   void StartFlash();
+  // Nothing waits to be read: the tray stops blinking with its normal icon back, the message box goes.
+  void EndMessageNotice();
   void QueueVisitorNotice(const std::string& id, const std::string& address, const std::string& place);
   void RunScript(std::string_view script);
   // A call repeated all day with new values; see platform::Browser::CallFunction.

@@ -235,6 +235,48 @@ TEST_F(MessageSyncTest, TheOldestMessageGoesAtTheLimitAndLeavesTheWaitingListToo
   });
 }
 
+// Whatever empties the waiting list, the tray stops blinking with its normal icon back and the
+// message box goes, as viewing the messages does.
+TEST_F(MessageSyncTest, TheNoticeEndsWhenTheWaitingListEmpties) {
+  struct Case {
+    const char* path;
+    std::function<void(FakeWindow&)> empty_the_list;
+  };
+  const Case cases[] = {
+      // The limit drops the one waiting message: the list is empty but nothing ended the notice.
+      {"message limit",
+       [&](FakeWindow&) {
+         dlg_->session().message_popup = "3";  // the rest only fill the received list
+         for (int id = 2; id <= 100; ++id) Answer(Message(std::to_string(id), "30003"));
+         Answer("ie_islogin=1");
+       }},
+      // The page opens the waiting contact: its messages are read as if viewed in the box.
+      {"page opens the contact",
+       [&](FakeWindow& window) {
+         window.Show();
+         Answer("ie_islogin=1&ie_uidnow=30009");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    dlg_ = MakeMainWindow(instance_, util_);
+    RunOnline("1", "2", [&](FakeWindow& window) {
+      window.Hide();
+      Answer(Message("1", "30009"));
+      Popup("xxhz").Show();
+      instance_.clock.Advance(500);  // one blink: the icon is not the normal one
+      ASSERT_TRUE(window.HasTimer(TIMER_MSG_BLINK));
+      ASSERT_NE(instance_.tray.icon(), kIconOnline);
+      c.empty_the_list(window);
+      EXPECT_EQ(dlg_->message_sync().WaitingCount(), 0u);
+      EXPECT_FALSE(window.HasTimer(TIMER_MSG_BLINK)) << "the tray goes on blinking";
+      EXPECT_FALSE(dlg_->tray_icon()->unread());
+      EXPECT_EQ(instance_.tray.icon(), kIconOnline) << "the blink left its own image";
+      EXPECT_FALSE(Popup("xxhz").IsVisible()) << "the message box stays up with nothing in it";
+    });
+  }
+}
+
 TEST_F(MessageSyncTest, SenderFilesShowInTheMessageBoxAndUnsafeSendersGetNone) {
   RunOnline("1", "2", [&](FakeWindow& window) {
     window.Hide();

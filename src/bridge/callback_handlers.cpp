@@ -126,10 +126,9 @@ void CMainCallbacks::ViewMsg(const std::string& contact, const std::string& acti
 void CMainCallbacks::StartLogoDownload(const std::string& logo) {
   const std::string& account = main_.session().account;
   const std::string& folder = main_.folders().temp_user;
-  // The account becomes a file name: one that would leave the folder gets no picture.
-  if (logo.empty() || account.empty() || folder.empty() || !IsSafeNamePart(account)) return;
+  if (logo.empty() || account.empty() || folder.empty()) return;
   main_.util().EnsureFolder(folder, true);
-  main_.StartDownload({logo, folder + FormatPattern(kUserPhotoPattern, account)});
+  main_.StartDownload(account, {logo, folder + FormatPattern(kUserPhotoPattern, account)});
 }
 
 void CMainCallbacks::SetTrayTip(const std::string& nickname) {

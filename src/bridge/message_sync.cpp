@@ -242,10 +242,10 @@ void CMessageSync::RememberSender(const CMessageRecord& record, CMainDlg& main) 
   CClientUtil& util = main.util();
   util.EnsureFolder(main.folders().temp, true);
   util.EnsureFolder(main.folders().temp_msg, true);
-  if (!IsSafeNamePart(record.sender_id)) return;
   const std::string folder = main.folders().temp_msg;
-  main.StartDownload({record.sender_logo, folder + FormatPattern(kUserPhotoPattern, record.sender_id)});
-  main.StartDownload({record.sender_logo + "_one.ico", folder + FormatPattern(kContactIconPattern, record.sender_id)});
+  const std::string& id = record.sender_id;
+  main.StartDownload(id, {record.sender_logo, folder + FormatPattern(kUserPhotoPattern, id)});
+  main.StartDownload(id, {record.sender_logo + "_one.ico", folder + FormatPattern(kContactIconPattern, id)});
 }
 
 }  // namespace quenta

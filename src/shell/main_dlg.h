@@ -88,7 +88,9 @@ class CMainDlg final : public platform::BusEndpoint,
   SessionState& session() { return session_; }
   CMessageSync& message_sync() { return message_sync_; }
   // Fetches a file on a worker thread (the sender pictures, the user's logo).
-  void StartDownload(DownloadOrder order) { download_starter_(std::move(order)); }
+  // Starts order unless `name`, the part of its local file name that comes from outside, would
+  // leave the folder; a refused one is logged as a local file that cannot be created.
+  void StartDownload(std::string_view name, DownloadOrder order);
   void SetDownloadStarter(std::function<void(DownloadOrder)> starter) { download_starter_ = std::move(starter); }
   platform::Size screen_size() const { return screen_size_; }
   int work_area_bottom() const { return work_area_bottom_; }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/script_call.h"
 #include "shell/resources.h"
 #include "support/main_window_fixture.h"
 
@@ -287,11 +288,37 @@ TEST_F(MessageSyncTest, SenderFilesShowInTheMessageBoxAndUnsafeSendersGetNone) {
     EXPECT_EQ(Scripts("xxhz").back(), "addMessage('30004','李娜','" + folder + "uphoto_30004.jpg')");
     instance_.clock.Advance(1000);
     EXPECT_EQ(instance_.tray.image(), platform::TrayImage::FromFile(folder + "uico_30004.ico"));
+  });
+}
 
-    downloads_.clear();
-    Answer(Message("2", ".."));
-    EXPECT_EQ(Scripts("xxhz").back(), "addMessage('..','李娜','')");
-    EXPECT_TRUE(downloads_.empty()) << "a sender id that would leave the folder is not fetched";
+// A sender id that would leave the message folder is not fetched, and the log says so with the
+// record of a local file that cannot be created, for the picture and for the icon.
+TEST_F(MessageSyncTest, UnsafeSendersAreRefusedVisiblyInTheLog) {
+  const std::string nul_id("a\0b", 3);
+  const std::string cases[] = {
+      "..",     // climbs out of the folder
+      ".",      // names the folder itself
+      "x/../y", // a slash makes a path of its own
+      nul_id,   // a NUL cuts the file name short
+  };
+  int message_id = 0;
+  RunOnline("1", "2", [&](FakeWindow& window) {
+    window.Hide();
+    const std::string folder = dlg_->folders().temp_msg;
+    for (const std::string& id : cases) {
+      SCOPED_TRACE(id);
+      downloads_.clear();
+      Answer("mid=" + std::to_string(++message_id) + "&uid=" + id + "&name=n&logo=http%3A%2F%2Fh%2Fp&ie_islogin=1");
+      EXPECT_EQ(Scripts("xxhz").back(), ScriptCall("addMessage", {id, "n", ""})) << "the message still shows";
+      EXPECT_TRUE(downloads_.empty());
+      const std::string log = Log();
+      for (const auto& [url, file] : {std::pair{"http://h/p", "uphoto_" + id + ".jpg"},
+                                      std::pair{"http://h/p_one.ico", "uico_" + id + ".ico"}}) {
+        const std::string line = std::string("DownloadFun,创建本地文件失败,strFileURLInServer:") + url +
+                                 " strFileLocalFullPath:" + folder + file + "  code:108";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+      }
+    }
   });
 }
 

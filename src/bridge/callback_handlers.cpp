@@ -105,38 +105,30 @@ void CMainCallbacks::AltUserInfo(const std::string& logo, const std::string& nic
 void CMainCallbacks::ViewMsg(const std::string& contact, const std::string& action) {
   CMessageSync& sync = main_.message_sync();
   if (sync.WaitingCount() == 0) return;
-  CMessageBoxPopup& box = main_.message_box_popup();
-  const auto stop_waiting = [&] {
-    main_.tray_icon()->StopMessageBlink();
-    box.Hide();
-  };
   if (action == "viewone") {
+    // A contact not found leaves the others waiting, so the notice stays.
     if (sync.FindWaiting(contact) >= 0) {
       main_.RunScript(ScriptCall("ex_switchtab", {contact}));
-      sync.RemoveWaiting(contact);
-      box.RemoveMessageRow(main_.screen_size().width, main_.work_area_bottom());
-      box.RunScript(ScriptCall("deleteContact", {contact}));
+      sync.ReadWaiting(contact, main_);
       main_.ShowMainWindow();
     }
-    if (sync.WaitingCount() == 0) stop_waiting();
   } else if (action == "viewAll") {
     main_.RunScript(ScriptCall("ex_switchtab", {contact}));
     sync.ClearWaiting();
-    box.SetRowCount(0);
-    stop_waiting();
+    main_.message_box_popup().SetRowCount(0);
+    main_.EndMessageNotice();
     main_.ShowMainWindow();
   } else if (action == "ignore") {
-    stop_waiting();
+    main_.EndMessageNotice();
   }
 }
 
 void CMainCallbacks::StartLogoDownload(const std::string& logo) {
   const std::string& account = main_.session().account;
   const std::string& folder = main_.folders().temp_user;
-  // The account becomes a file name: one that would leave the folder gets no picture.
-  if (logo.empty() || account.empty() || folder.empty() || !IsSafeNamePart(account)) return;
+  if (logo.empty() || account.empty() || folder.empty()) return;
   main_.util().EnsureFolder(folder, true);
-  main_.StartDownload({logo, folder + FormatPattern(kUserPhotoPattern, account)});
+  main_.StartDownload(account, {logo, folder + FormatPattern(kUserPhotoPattern, account)});
 }
 
 void CMainCallbacks::SetTrayTip(const std::string& nickname) {

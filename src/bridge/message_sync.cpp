@@ -94,9 +94,10 @@ int CMessageSync::FindWaiting(const std::string& sender_id) const {
   return -1;
 }
 
-void CMessageSync::RemoveWaiting(const std::string& sender_id) {
+void CMessageSync::ReadWaiting(const std::string& sender_id, CMainDlg& main) {
   if (sender_id.empty()) return;
   std::erase_if(waiting_, [&](const CMessageRecord* record) { return record->sender_id == sender_id; });
+  RemoveSenderRow(sender_id, main);
 }
 
 // The oldest message goes, and with it its place in the waiting list; a sender left with nothing
@@ -104,11 +105,15 @@ void CMessageSync::RemoveWaiting(const std::string& sender_id) {
 void CMessageSync::DropOldest(CMainDlg& main) {
   const CMessageRecord* oldest = received_.front().get();
   const bool was_waiting = std::erase(waiting_, oldest) > 0;
-  if (was_waiting && FindWaiting(oldest->sender_id) < 0) {
-    main.message_box_popup().RemoveMessageRow(main.screen_size().width, main.work_area_bottom());
-    main.message_box_popup().RunScript(ScriptCall("deleteContact", {oldest->sender_id}));
-  }
+  if (was_waiting && FindWaiting(oldest->sender_id) < 0) RemoveSenderRow(oldest->sender_id, main);
   received_.pop_front();
+}
+
+// Every way a sender stops waiting ends here, so the last one to go always ends the notice.
+void CMessageSync::RemoveSenderRow(const std::string& sender_id, CMainDlg& main) {
+  main.message_box_popup().RemoveMessageRow(main.screen_size().width, main.work_area_bottom());
+  main.message_box_popup().RunScript(ScriptCall("deleteContact", {sender_id}));
+  if (waiting_.empty()) main.EndMessageNotice();
 }
 
 std::unique_ptr<CMessageRecord> CMessageSync::Parse(const std::string& answer, CMainDlg& main) {
@@ -174,14 +179,7 @@ void CMessageSync::OnOpenContact(const std::string& contact, CMainDlg& main) {
   SessionState& session = main.session();
   if (contact == "0" || contact == session.open_contact || !main.IsShownNormally()) return;
   session.open_contact = contact;
-  if (FindWaiting(contact) < 0) return;
-  RemoveWaiting(contact);
-  main.message_box_popup().RemoveMessageRow(main.screen_size().width, main.work_area_bottom());
-  main.message_box_popup().RunScript(ScriptCall("deleteContact", {contact}));
-  if (waiting_.empty()) {
-    main.tray_icon()->StopMessageBlink();
-    main.message_box_popup().Hide();
-  }
+  if (FindWaiting(contact) >= 0) ReadWaiting(contact, main);
 }
 
 void CMessageSync::ApplyVisitors(const std::string& visitors, CMainDlg& main) {
@@ -244,10 +242,10 @@ void CMessageSync::RememberSender(const CMessageRecord& record, CMainDlg& main) 
   CClientUtil& util = main.util();
   util.EnsureFolder(main.folders().temp, true);
   util.EnsureFolder(main.folders().temp_msg, true);
-  if (!IsSafeNamePart(record.sender_id)) return;
   const std::string folder = main.folders().temp_msg;
-  main.StartDownload({record.sender_logo, folder + FormatPattern(kUserPhotoPattern, record.sender_id)});
-  main.StartDownload({record.sender_logo + "_one.ico", folder + FormatPattern(kContactIconPattern, record.sender_id)});
+  const std::string& id = record.sender_id;
+  main.StartDownload(id, {record.sender_logo, folder + FormatPattern(kUserPhotoPattern, id)});
+  main.StartDownload(id, {record.sender_logo + "_one.ico", folder + FormatPattern(kContactIconPattern, id)});
 }
 
 }  // namespace quenta

@@ -47,7 +47,9 @@ class CMessageSync {
   std::size_t WaitingCount() const { return waiting_.size(); }
   // Index of the last entry of the sender, or -1.
   int FindWaiting(const std::string& sender_id) const;
-  void RemoveWaiting(const std::string& sender_id);
+  // The sender's messages are read: they leave the waiting list and the sender's row the message
+  // box; once nothing waits, the message notice ends.
+  void ReadWaiting(const std::string& sender_id, CMainDlg& main);
   void ClearWaiting() { waiting_.clear(); }
 
   std::size_t ReceivedCount() const { return received_.size(); }
@@ -60,6 +62,7 @@ class CMessageSync {
   void OnOpenContact(const std::string& contact, CMainDlg& main);
   void ApplyVisitors(const std::string& visitors, CMainDlg& main);
   void DropOldest(CMainDlg& main);
+  void RemoveSenderRow(const std::string& sender_id, CMainDlg& main);
   void Notify(const CMessageRecord& record, CMainDlg& main);
   void FillMessageBox(const CMessageRecord& record, CMainDlg& main);
   void RememberSender(const CMessageRecord& record, CMainDlg& main);

@@ -20,8 +20,13 @@ bool IsPositiveNumber(std::string_view text);
 
 // The value of one hex digit, -1 for any other character.
 int HexDigitValue(char c);
+// The byte of the escape "%XX" that starts at `at` in text, -1 when none does.
+int EscapedByteAt(std::string_view text, std::size_t at);
 
-// Every byte other than A-Z a-z 0-9 "-_.~" (and '/' when keep_slashes) as %XX, upper-case hex.
+// A-Z a-z 0-9 "-_.~": the bytes an address never needs to escape.
+bool IsUnreservedByte(unsigned char byte);
+
+// Every byte other than the unreserved ones (and '/' when keep_slashes) as %XX, upper-case hex.
 std::string PercentEncoded(std::string_view text, bool keep_slashes = false);
 
 std::string AsciiLower(std::string_view text);

@@ -60,6 +60,9 @@ class CClientUtil {
   unsigned DownloadFun(DownloadOrder order);
   // DownloadFun on a worker thread of its own, which the caller never waits for.
   void StartDownload(DownloadOrder order);
+  // Logs order as a download whose local file cannot be created; also how a local path refused
+  // before any download becomes visible.
+  void LogLocalFileFailure(const DownloadOrder& order);
 
   // The HTTP layer's time-out for sending and receiving without progress.
   void SetHttpIdleTimeout(int milliseconds) { http_idle_timeout_ms_ = milliseconds; }

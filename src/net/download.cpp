@@ -25,6 +25,11 @@ platform::UniqueFd OpenLocalFile(const std::string& path) {
   return fd;
 }
 
+// What every failure record of a download ends with.
+std::string Where(const DownloadOrder& order) {
+  return ",strFileURLInServer:" + order.url + " strFileLocalFullPath:" + order.local_path + "  code:108";
+}
+
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, bytes, size);
@@ -39,7 +44,7 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 unsigned CClientUtil::DownloadFun(DownloadOrder order) {
   std::lock_guard lock(DownloadLock());
-  const std::string where = ",strFileURLInServer:" + order.url + " strFileLocalFullPath:" + order.local_path + "  code:108";
+  const std::string where = Where(order);
 
   auto session = http_->OpenSession({kAgentName, kConnectTimeoutMs, kConnectRetries, http_idle_timeout_ms_.load()});
   if (!session) {
@@ -80,7 +85,7 @@ unsigned CClientUtil::DownloadFun(DownloadOrder order) {
   std::vector<char> buffer(first_available + 1);
   const platform::UniqueFd file = OpenLocalFile(order.local_path);
   if (!file) {
-    WriteLog("DownloadFun,创建本地文件失败" + where);
+    LogLocalFileFailure(order);
     return 0;
   }
   while (true) {
@@ -102,6 +107,10 @@ unsigned CClientUtil::DownloadFun(DownloadOrder order) {
     std::remove(order.local_path.c_str());
   }
   return 1;
+}
+
+void CClientUtil::LogLocalFileFailure(const DownloadOrder& order) {
+  WriteLog("DownloadFun,创建本地文件失败" + Where(order));
 }
 
 void CClientUtil::StartDownload(DownloadOrder order) {

@@ -1,9 +1,11 @@
 #include "shell/address_match.h"
 
+#include <optional>
 #include <string>
 
 #include "core/text.h"
 #include "net/url.h"
+#include "net/url_path.h"
 
 namespace quenta {
 namespace {
@@ -30,10 +32,10 @@ bool IsServerAddress(std::string_view url, std::string_view server_base, std::st
   std::string expected(PathOf(server->object));
   if (!expected.empty() && expected.back() == '/') expected.pop_back();
   expected.append(path_prefix);
-  // Percent-escapes and dot segments could hide a different path behind a matching prefix.
-  const std::string_view path = PathOf(target->object);
-  if (path.find('%') != std::string_view::npos || path.find("/.") != std::string_view::npos) return false;
-  return StartsWithIgnoringCase(path, expected);
+  // Escapes and dot segments could hide a different path behind a matching prefix; the server
+  // resolves them, so the prefix is compared with what it will serve.
+  const std::optional<std::string> path = NormalisedUrlPath(PathOf(target->object));
+  return path && StartsWithIgnoringCase(*path, expected);
 }
 
 bool IsLocalPage(std::string_view url, std::string_view page_path) {

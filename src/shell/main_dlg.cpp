@@ -149,6 +149,14 @@ void CMainDlg::RunScript(std::string_view script) {
   if (window_) window_->GetBrowser().RunScript(script);
 }
 
+void CMainDlg::StartDownload(std::string_view name, DownloadOrder order) {
+  if (!IsSafeNamePart(name)) {
+    util_.LogLocalFileFailure(order);
+    return;
+  }
+  download_starter_(std::move(order));
+}
+
 void CMainDlg::CallPage(std::string_view function, const std::vector<std::string>& args) {
   if (window_) window_->GetBrowser().CallFunction(function, args, ScriptCall(function, args));
 }
@@ -210,6 +218,11 @@ void CMainDlg::ResumeOnline() {
 }
 
 void CMainDlg::StartFlash() { window_->SetTimer(TIMER_FLASH, kFlashPeriodMs); }
+
+void CMainDlg::EndMessageNotice() {
+  tray_icon_->StopMessageBlink();
+  message_box_popup_.Hide();
+}
 
 void CMainDlg::QueueVisitorNotice(const std::string& id, const std::string& address, const std::string& place) {
   if (IsShownNormally() && active_) return;

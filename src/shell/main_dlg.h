@@ -88,7 +88,9 @@ class CMainDlg final : public platform::BusEndpoint,
   SessionState& session() { return session_; }
   CMessageSync& message_sync() { return message_sync_; }
   // Fetches a file on a worker thread (the sender pictures, the user's logo).
-  void StartDownload(DownloadOrder order) { download_starter_(std::move(order)); }
+  // Starts order unless `name`, the part of its local file name that comes from outside, would
+  // leave the folder; a refused one is logged as a local file that cannot be created.
+  void StartDownload(std::string_view name, DownloadOrder order);
   void SetDownloadStarter(std::function<void(DownloadOrder)> starter) { download_starter_ = std::move(starter); }
   platform::Size screen_size() const { return screen_size_; }
   int work_area_bottom() const { return work_area_bottom_; }
@@ -127,6 +129,8 @@ class CMainDlg final : public platform::BusEndpoint,
   void ShowUpdateNotice(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
   void ResumeOnline();
   void StartFlash();
+  // Nothing waits to be read: the tray stops blinking with its normal icon back, the message box goes.
+  void EndMessageNotice();
   void QueueVisitorNotice(const std::string& id, const std::string& address, const std::string& place);
   void RunScript(std::string_view script);
   // A call repeated all day with new values; see platform::Browser::CallFunction.

@@ -12,11 +12,9 @@ std::optional<std::string> PercentDecode(std::string_view text, bool plus_as_spa
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = quenta::HexDigitValue(text[i + 1]);
-      const int low = quenta::HexDigitValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      decoded += static_cast<char>(high * 16 + low);
+      const int byte = quenta::EscapedByteAt(text, i);
+      if (byte < 0) return std::nullopt;
+      decoded += static_cast<char>(byte);
       i += 2;
     } else if (c == '+' && plus_as_space) {
       decoded += ' ';

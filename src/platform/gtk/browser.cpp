@@ -10,6 +10,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/trace.h"
 #include "platform/gtk/window.h"
+#include "platform/swallowed_keys.h"
 
 namespace platform::gtk {
 
@@ -94,22 +95,6 @@ std::string_view ScriptStart(std::string_view script) {
   std::size_t end = kTracedScriptBytes;
   while (end > 0 && (static_cast<unsigned char>(script[end]) & 0xC0) == 0x80) --end;
   return script.substr(0, end);
-}
-
-// Keys the page never sees: reload, and the open, print, new window, find, address and select-all
-// commands of a browser, which have no meaning inside the client.
-bool IsSwallowedKey(const GdkEventKey& key) {
-  if (key.keyval == GDK_KEY_F5) return true;
-  if (!(key.state & GDK_CONTROL_MASK)) return false;
-  switch (gdk_keyval_to_lower(key.keyval)) {
-    case GDK_KEY_o:
-    case GDK_KEY_p:
-    case GDK_KEY_n:
-    case GDK_KEY_f:
-    case GDK_KEY_l:
-    case GDK_KEY_a: return true;
-    default: return false;
-  }
 }
 
 class WebKitBrowser final : public Browser {
@@ -301,7 +286,11 @@ class WebKitBrowser final : public Browser {
     return TRUE;  // the client never shows one
   }
 
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer) { return IsSwallowedKey(*key); }
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer) {
+    const bool ctrl = (key->state & GDK_CONTROL_MASK) != 0;
+    const bool alt = (key->state & GDK_MOD1_MASK) != 0;
+    return IsSwallowedKey(key->keyval, ctrl, alt);
+  }
 
   static void OnPageMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
     auto* browser = static_cast<WebKitBrowser*>(self);

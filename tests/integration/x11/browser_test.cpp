@@ -296,7 +296,7 @@ TEST_F(BrowserTest, BrowserCommandKeysNeverReachThePage) {
     let keys = [];
     document.addEventListener('keydown', (e) => {
       if (['Control', 'Shift', 'Alt'].includes(e.key)) return;
-      keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase());
+      keys.push((e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + e.key.toLowerCase());
     });
     document.addEventListener('keyup', (e) => {
       if (e.key === 'x') { location.href = ')" + report + R"(?' + keys.join(','); keys = []; }
@@ -311,6 +311,8 @@ TEST_F(BrowserTest, BrowserCommandKeysNeverReachThePage) {
       {"ctrl+l", "x"},    {"ctrl+a", "x"}, {"ctrl+shift+a", "x"},  // with Shift the key is 'A'
       {"ctrl+c", "ctrl+c,x"},                                       // editing keys stay the page's
       {"ctrl+v", "ctrl+v,x"},
+      {"alt+F5", "alt+f5,x"},                                       // system keys are never swallowed
+      {"ctrl+alt+a", "ctrl+alt+a,x"},
   };
   // The page has a window of its own that stays shown: the loop's window hides after each run,
   // and the typist must not find it about to go.

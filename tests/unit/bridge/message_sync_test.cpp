@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/script_call.h"
 #include "shell/resources.h"
 #include "support/main_window_fixture.h"
 
@@ -235,6 +236,48 @@ TEST_F(MessageSyncTest, TheOldestMessageGoesAtTheLimitAndLeavesTheWaitingListToo
   });
 }
 
+// Whatever empties the waiting list, the tray stops blinking with its normal icon back and the
+// message box goes, as viewing the messages does.
+TEST_F(MessageSyncTest, TheNoticeEndsWhenTheWaitingListEmpties) {
+  struct Case {
+    const char* path;
+    std::function<void(FakeWindow&)> empty_the_list;
+  };
+  const Case cases[] = {
+      // The limit drops the one waiting message: the list is empty but nothing ended the notice.
+      {"message limit",
+       [&](FakeWindow&) {
+         dlg_->session().message_popup = "3";  // the rest only fill the received list
+         for (int id = 2; id <= 100; ++id) Answer(Message(std::to_string(id), "30003"));
+         Answer("ie_islogin=1");
+       }},
+      // The page opens the waiting contact: its messages are read as if viewed in the box.
+      {"page opens the contact",
+       [&](FakeWindow& window) {
+         window.Show();
+         Answer("ie_islogin=1&ie_uidnow=30009");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    dlg_ = MakeMainWindow(instance_, util_);
+    RunOnline("1", "2", [&](FakeWindow& window) {
+      window.Hide();
+      Answer(Message("1", "30009"));
+      Popup("xxhz").Show();
+      instance_.clock.Advance(500);  // one blink: the icon is not the normal one
+      ASSERT_TRUE(window.HasTimer(TIMER_MSG_BLINK));
+      ASSERT_NE(instance_.tray.icon(), kIconOnline);
+      c.empty_the_list(window);
+      EXPECT_EQ(dlg_->message_sync().WaitingCount(), 0u);
+      EXPECT_FALSE(window.HasTimer(TIMER_MSG_BLINK)) << "the tray goes on blinking";
+      EXPECT_FALSE(dlg_->tray_icon()->unread());
+      EXPECT_EQ(instance_.tray.icon(), kIconOnline) << "the blink left its own image";
+      EXPECT_FALSE(Popup("xxhz").IsVisible()) << "the message box stays up with nothing in it";
+    });
+  }
+}
+
 TEST_F(MessageSyncTest, SenderFilesShowInTheMessageBoxAndUnsafeSendersGetNone) {
   RunOnline("1", "2", [&](FakeWindow& window) {
     window.Hide();
@@ -245,11 +288,37 @@ TEST_F(MessageSyncTest, SenderFilesShowInTheMessageBoxAndUnsafeSendersGetNone) {
     EXPECT_EQ(Scripts("xxhz").back(), "addMessage('30004','李娜','" + folder + "uphoto_30004.jpg')");
     instance_.clock.Advance(1000);
     EXPECT_EQ(instance_.tray.image(), platform::TrayImage::FromFile(folder + "uico_30004.ico"));
+  });
+}
 
-    downloads_.clear();
-    Answer(Message("2", ".."));
-    EXPECT_EQ(Scripts("xxhz").back(), "addMessage('..','李娜','')");
-    EXPECT_TRUE(downloads_.empty()) << "a sender id that would leave the folder is not fetched";
+// A sender id that would leave the message folder is not fetched, and the log says so with the
+// record of a local file that cannot be created, for the picture and for the icon.
+TEST_F(MessageSyncTest, UnsafeSendersAreRefusedVisiblyInTheLog) {
+  const std::string nul_id("a\0b", 3);
+  const std::string cases[] = {
+      "..",     // climbs out of the folder
+      ".",      // names the folder itself
+      "x/../y", // a slash makes a path of its own
+      nul_id,   // a NUL cuts the file name short
+  };
+  int message_id = 0;
+  RunOnline("1", "2", [&](FakeWindow& window) {
+    window.Hide();
+    const std::string folder = dlg_->folders().temp_msg;
+    for (const std::string& id : cases) {
+      SCOPED_TRACE(id);
+      downloads_.clear();
+      Answer("mid=" + std::to_string(++message_id) + "&uid=" + id + "&name=n&logo=http%3A%2F%2Fh%2Fp&ie_islogin=1");
+      EXPECT_EQ(Scripts("xxhz").back(), ScriptCall("addMessage", {id, "n", ""})) << "the message still shows";
+      EXPECT_TRUE(downloads_.empty());
+      const std::string log = Log();
+      for (const auto& [url, file] : {std::pair{"http://h/p", "uphoto_" + id + ".jpg"},
+                                      std::pair{"http://h/p_one.ico", "uico_" + id + ".ico"}}) {
+        const std::string line = std::string("DownloadFun,创建本地文件失败,strFileURLInServer:") + url +
+                                 " strFileLocalFullPath:" + folder + file + "  code:108";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+      }
+    }
   });
 }
 

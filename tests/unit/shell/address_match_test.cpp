@@ -19,8 +19,19 @@ TEST(IsServerAddressTest, MatchesSchemeHostPortAndPathPrefix) {
       {"http://127.0.0.1:18081/chat/win/", false},                      // other port
       {"https://127.0.0.1:18080/chat/win/", false},                     // other scheme
       {"http://127.0.0.1:18080/chat/win", false},                       // the folder itself is not under it
-      {"http://127.0.0.1:18080/chat/win/../../member/x", false},        // dot segments
-      {"http://127.0.0.1:18080/chat/win/%2e%2e/x", false},              // hidden dot segments
+      {"http://127.0.0.1:18080/chat/win/../../member/x", false},        // resolved to /member/x, then compared
+      {"http://127.0.0.1:18080/chat/win/%2e%2e/x", false},              // an escaped climb out of the prefix
+      {"http://127.0.0.1:18080/chat/win/.%2E/%2e./chat/x", false},      // half-escaped dots climb too
+      {"http://127.0.0.1:18080/res/../chat/win/x", true},               // resolved first: lands in the prefix
+      {"http://127.0.0.1:18080/chat/./win/x", true},                    // a "." segment is no folder
+      {"http://127.0.0.1:18080/chat/win/a%20b.html", true},             // an escaped space is a real page
+      {"http://127.0.0.1:18080/%63hat/win/x", true},                    // an escaped letter is the letter
+      {"http://127.0.0.1:18080/chat%2fwin/x", false},                   // an escaped slash, read as one or not
+      {"http://127.0.0.1:18080/chat/win%2F..%2F..%2Fx", false},         // the same, upper-case
+      {"http://127.0.0.1:18080/chat/win/..%5c..%5cx", false},           // an escaped backslash
+      {"http://127.0.0.1:18080/chat/win/..\\x", false},                // a raw backslash
+      {"http://127.0.0.1:18080/chat/win/../../../x", false},            // climbs above the root
+      {"http://127.0.0.1:18080/chat/win/%zz", false},                   // a '%' that starts no escape
       {"javascript:alert(1)", false},
       {"", false},
   };

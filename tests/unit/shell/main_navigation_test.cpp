@@ -22,6 +22,8 @@ TEST(MainNavigationTest, FirstMatchingRuleDecides) {
       {login_url, true, true, N::kCancel},  // no way back to the login page after login
       {member, true, false, N::kCancelNoUserWithNotice},
       {member, true, true, N::kAllow},
+      {server + "/chat/member/a%20b.html", true, true, N::kAllow},       // an escape in a real page's name
+      {server + "/chat/member/%2e%2e/%2e%2e/res/x", true, true, N::kCancel},  // an escaped climb out
       {chat, false, false, N::kCancelNoUser},
       {chat, true, true, N::kAllow},
       {"javascript:void(0)", false, false, N::kAllow},

@@ -121,6 +121,15 @@ class Desktop:
 
         wait_until(done, what="the tray icon's answer")
 
+    def tray_icon_size(self):
+        """(width, height) of the one client's icon window inside the tray host, as the X server has it."""
+        trayer = self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"]).stdout.split()[0]
+        for line in self.run(["xwininfo", "-tree", "-id", trayer]).stdout.splitlines():
+            if '"Plovex_Quenta"' in line:
+                size = next(field for field in line.split() if "x" in field and "+" in field).split("+")[0]
+                return tuple(map(int, size.split("x")))
+        return None
+
     def tray_menu(self, client, item, icon=0):
         """Opens the client's tray menu and chooses the item at 0-based position `item` with the
         keyboard."""

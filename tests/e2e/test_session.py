@@ -59,6 +59,17 @@ class Session(DesktopTest):
         wait_until(lambda: any(s.startswith(f"addMessage('{other['memberNumber']}',") for s in self.scripts(client, "xxhz")),
                    what="the message in the message box")
         client.wait_for("tray", "icon", "0")  # the blink's empty phase
+        # The icon keeps its size through the blink, so it never jumps: its empty phase is as big as
+        # its icon.
+        sizes = {"empty": [], "icon": []}
+
+        def both_phases_seen():
+            icons = [line[2] for line in client.trace() if line[:2] == ["tray", "icon"]]
+            sizes["empty" if icons[-1] == "0" else "icon"].append(self.desktop.tray_icon_size())
+            return all(len(seen) >= 3 for seen in sizes.values())
+
+        wait_until(both_phases_seen, what="both phases of the blink")
+        self.assertEqual(len(set(sizes["empty"] + sizes["icon"])), 1, sizes)
         # Resting on the tray icon shows the message box at the corner, one row high; it stays while
         # the pointer moves onto it.
         def onto_the_message_box():

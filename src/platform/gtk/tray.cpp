@@ -20,7 +20,7 @@ namespace {
 constexpr guint kLeftButton = 1;
 constexpr guint kRightButton = 3;
 constexpr const char* kCommandKey = "quenta-command";
-constexpr int kEmptyIconSize = 16;  // the status icon scales it to the tray's size
+constexpr int kIconSize = 48;  // the size of the program's own icons
 
 // One run of a popup menu: the command chosen, and the nested loop that waits for the menu to close.
 struct MenuRun {
@@ -137,8 +137,9 @@ class StatusIconTray final : public Tray {
     g_signal_connect(StatusIcon(), "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
   }
 
-  // kNoIcon, and an icon whose file is missing, show a transparent image rather than none: with
-  // no image the tray shrinks the icon's place and moves its neighbours on every blink.
+  // kNoIcon, and an icon whose file is missing, show a transparent image rather than none, as big
+  // as the image before it: with no image, or a smaller one, the tray shrinks the icon's place
+  // and moves it and its neighbours on every blink.
   void ShowImage(const TrayImage& image) {
     GPtr<GdkPixbuf, g_object_unref> pixbuf;
     if (!image.file.empty()) {
@@ -147,8 +148,10 @@ class StatusIconTray final : public Tray {
       const std::string path = resource_folder_ + "icons/" + std::to_string(image.resource) + ".png";
       pixbuf.Reset(gdk_pixbuf_new_from_file(path.c_str(), nullptr));
     }
-    if (!pixbuf) {
-      pixbuf.Reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kEmptyIconSize, kEmptyIconSize));
+    if (pixbuf) {
+      shown_size_ = {gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get())};
+    } else {
+      pixbuf.Reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, shown_size_.width, shown_size_.height));
       gdk_pixbuf_fill(pixbuf.get(), 0);
     }
     gtk_status_icon_set_from_pixbuf(StatusIcon(), pixbuf.get());
@@ -186,6 +189,7 @@ class StatusIconTray final : public Tray {
   GPtr<GtkStatusIcon, g_object_unref> status_icon_;
   std::optional<TrayImage> shown_image_;
   std::optional<std::string> shown_tip_;
+  Size shown_size_{kIconSize, kIconSize};
   bool docked_before_ = false;
 };
 

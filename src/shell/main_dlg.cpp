@@ -63,7 +63,8 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
       cut_menu_tool_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); },
                            "cutmenutool"),
       image_view_menu_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); },
-                             "imageviewmenu") {
+                             "imageviewmenu"),
+      about_window_(platform.ui, addresses_.about_page, settings.web_server) {
   dispatch_.SetHandler(callbacks_.get());
   if (ReadDebugMode(folders_.program + kConfigFileName, settings_.debug_word)) util_.SetDebugMode(true);
   // Each folder is made one level deep, so the parent comes first.
@@ -231,8 +232,7 @@ void CMainDlg::QueueVisitorNotice(const std::string& id, const std::string& addr
 }
 
 void CMainDlg::ShowAbout() {
-  platform_.ui.ShowMessageBox(window_.get(), std::string("PlovexQuenta ") + kVersion + "\nQuenta 商务沟通客户端",
-                              kAboutCaption);
+  if (!platform_.shell.Open(addresses_.about_page)) about_window_.Show();
 }
 
 }  // namespace quenta

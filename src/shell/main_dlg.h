@@ -17,6 +17,7 @@
 #include "net/password_seal.h"
 #include "net/session_store.h"
 #include "platform/platform.h"
+#include "shell/about_window.h"
 #include "shell/popups.h"
 #include "shell/service_addresses.h"
 #include "shell/session_state.h"
@@ -38,7 +39,6 @@ inline constexpr const char* kConfigFileName = "config.ini";
 // The login dialog is 294 x 194 dialog units; a dialog unit is 1.5 pixels.
 inline constexpr platform::Size kLoginWindowSize{441, 291};
 
-inline constexpr const char* kAboutCaption = "关于PlovexQuenta";
 
 // Tray menu commands and the about command.
 inline constexpr int IDM_ABOUTBOX = 0x0010;
@@ -171,6 +171,7 @@ class CMainDlg final : public platform::BusEndpoint,
   void OnCaptureDone();
   void OnHoverCheck();
   void OnUpdateTip();
+  // The about page in the desktop's browser, or in a window of our own where there is none.
   void ShowAbout();
   bool IsPopupPage(const std::string& url) const;
 
@@ -201,6 +202,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg cut_menu_popup_;
   CWebPopupDlg cut_menu_tool_popup_;
   CWebPopupDlg image_view_menu_popup_;
+  CAboutWindow about_window_;
 
   std::string update_address_;
   bool update_available_ = false;

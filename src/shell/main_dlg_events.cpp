@@ -140,9 +140,9 @@ void CMainDlg::OnCommand(int command) {
     case IDM_TRAY_AUTORUN:
       autorun_ = ToggleAutorun(autorun_, platform_.registry, platform_.ui, window_.get(), program_path_);
       break;
-    case IDM_TRAY_ABOUT: platform_.shell.Open(addresses_.about_page); break;
-    case IDM_TRAY_EXIT: ExitSequence(); break;
+    case IDM_TRAY_ABOUT:
     case IDM_ABOUTBOX: ShowAbout(); break;
+    case IDM_TRAY_EXIT: ExitSequence(); break;
     default: break;
   }
 }

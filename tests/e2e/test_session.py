@@ -123,6 +123,17 @@ class Session(DesktopTest):
         wait_until(lambda: f"ex_switchtab('{other['memberNumber']}','1')" in self.scripts(client, "PlovexQuenta-1001"),
                    what="the handed-over contact")
 
+        # About, on a desktop without a browser for web addresses, shows the about page in a window
+        # of the client's own.
+        self.desktop.tray_menu(client, 1)
+        client.wait_for("shell", "open-failed", self.service.web + "/about/quenta/")
+        about = self.window("^关于PlovexQuenta$")
+        wait_until(lambda: client.has("browser", "loaded", self.service.web + "/about/quenta/", "关于PlovexQuenta"),
+                   what="the about page")
+        self.assertEqual(self.desktop.geometry(about)[2:], (480, 420))
+        self.desktop.run(["xdotool", "windowactivate", "--sync", about, "key", "Escape"])
+        wait_until(lambda: not self.desktop.find_window("^关于PlovexQuenta$"), what="Esc to close the about window")
+
         # Exit logs out at the service.
         self.desktop.tray_menu(client, 3)
         self.assertEqual(client.wait_exit(), 0)

@@ -40,9 +40,6 @@ TEST_F(MainWindowTest, StartShowsTheLoginPageTrayAndPlacedPopups) {
     EXPECT_EQ(window.browser().callbacks().size(), 23u);
     ASSERT_EQ(window.setup().title_menu.size(), 1u);
     EXPECT_EQ(window.setup().title_menu[0].text, "关于PlovexQuenta");
-    window.events()->OnMenuCommand(window.setup().title_menu[0].command);
-    ASSERT_EQ(instance_.ui.message_boxes().size(), 1u);
-    EXPECT_EQ(instance_.ui.message_boxes()[0].caption, "关于PlovexQuenta");
     EXPECT_EQ(world_.hot_key.holder(), 100);
     EXPECT_TRUE(window.HasTimer(TIMER_UPDATE_TIP));
   });
@@ -277,6 +274,48 @@ TEST_F(MainWindowTest, TrayMenuOffersItsFourCommandsInOrder) {
     EXPECT_FALSE(instance_.tray.present());
   });
   EXPECT_EQ(world_.hot_key.holder(), 0) << "released at exit";
+}
+
+// Both About entries show the about page: in the desktop's browser, or where the desktop has none,
+// in a window of the client's own that shows nothing but the service's about pages.
+TEST_F(MainWindowTest, BothAboutEntriesShowTheAboutPageInABrowserOrInAWindowOfTheirOwn) {
+  const std::string about = "http://127.0.0.1:18080/about/quenta/";
+  for (const bool desktop_has_browser : {true, false}) {
+    platform::fake::FakePlatform instance{world_, desktop_has_browser ? 200 : 201, dir_ / "Plovex_Quenta"};
+    if (!desktop_has_browser) instance.shell.FailEverything();
+    CClientUtil util{instance.clock, instance.http};
+    auto dlg = MakeMainWindow(instance, util);
+    Run(
+        [&](FakeWindow& window) {
+          const auto about_windows = [&] {
+            std::vector<FakeWindow*> found;
+            for (FakeWindow* w : instance.ui.windows()) {
+              if (w->Title() == "关于PlovexQuenta") found.push_back(w);
+            }
+            return found;
+          };
+          window.events()->OnMenuCommand(IDM_ABOUTBOX);
+          instance.tray.ChooseFromNextMenu(IDM_TRAY_ABOUT);
+          instance.tray.events()->OnTrayRightUp();
+          EXPECT_EQ(instance.shell.opened(), (std::vector<std::string>{about, about})) << "asked the desktop first";
+          EXPECT_TRUE(instance.ui.message_boxes().empty());
+          if (desktop_has_browser) {
+            EXPECT_TRUE(about_windows().empty());
+            return;
+          }
+          ASSERT_EQ(about_windows().size(), 1u) << "one window, brought back by the second entry";
+          FakeWindow& own = *about_windows()[0];
+          EXPECT_TRUE(own.IsVisible());
+          EXPECT_EQ(own.browser().navigations(), (std::vector<std::string>{about, about}));
+          EXPECT_TRUE(own.browser().callbacks().empty()) << "no bridge to the client";
+          own.browser().Navigate("http://127.0.0.1:18080/chat/win/quentawin.html");
+          own.browser().Navigate("https://elsewhere.example/about/quenta/");
+          EXPECT_EQ(own.browser().cancelled().size(), 2u);
+          EXPECT_TRUE(own.events()->OnKeyDown(platform::kKeyEscape, false, false));
+          EXPECT_FALSE(own.IsVisible());
+        },
+        &instance, dlg.get());
+  }
 }
 
 TEST_F(MainWindowTest, TrayComesBackWhenTheTrayHostRestarts) {

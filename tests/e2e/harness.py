@@ -48,7 +48,16 @@ class Desktop:
             NO_AT_BRIDGE="1",
             GDK_BACKEND="x11",
         )
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # A session bus of the desktop's own: without one, the toolkit would start one through
+        # dbus-launch that outlives the test.
+        read_fd, write_fd = os.pipe()
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"],
+                                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as address_pipe:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address_pipe.readline().strip()
+        if not self.env["DBUS_SESSION_BUS_ADDRESS"]:
+            raise RuntimeError("dbus-daemon did not start")
         os.makedirs(self.env["HOME"])
         read_fd, write_fd = os.pipe()
         self.processes = [subprocess.Popen(
@@ -75,6 +84,8 @@ class Desktop:
         for process in reversed(self.processes):
             process.kill()
             process.wait()
+        self.bus.kill()
+        self.bus.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def run(self, command, check=True):

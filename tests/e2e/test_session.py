@@ -144,6 +144,15 @@ class Session(DesktopTest):
         status, ended = self.service.request("POST", "/dev/end-session", {"account": "1001"})
         self.assertEqual((status, json.loads(ended)["ended"]), (200, 0))
 
+        # Every sound was traced; without a sound device the client said so once, and the sound
+        # library said nothing of its own.
+        self.assertGreaterEqual(sum(1 for line in client.trace() if line[:2] == ["sound", "play"]), 2)
+        with open(client.log.name, encoding="utf-8", errors="replace") as out:
+            output = out.read()
+        self.assertNotIn("ALSA lib", output)
+        said = output.count("Plovex_Quenta: no sound device; notification sounds are off\n")
+        self.assertEqual(said, 0 if os.path.exists("/dev/snd") else 1, output)
+
     def test_the_hot_key_passes_to_another_instance_at_exit(self):
         folder = self.desktop.install(service=self.service)
         first = self.start(os.path.join(folder, "Plovex_Quenta"), name="first")

@@ -60,8 +60,11 @@ class Desktop:
             raise RuntimeError("dbus-daemon did not start")
         os.makedirs(self.env["HOME"])
         read_fd, write_fd = os.pipe()
+        # Without -noreset the server resets whenever its last client leaves, as the first probe of
+        # it does before the window manager is in, and a tray host connecting just then finds no
+        # display and ends: the desktop has no tray and no icon ever docks.
         self.processes = [subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
         os.close(write_fd)
         with os.fdopen(read_fd) as display_pipe:
@@ -69,21 +72,36 @@ class Desktop:
         if not display:
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + display
+        # What the window manager and the tray host say is kept beside the build with the traces.
+        self.desktop_log = open(os.path.join(self.root, "desktop.out"), "w")
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                                               stdout=self.desktop_log, stderr=subprocess.STDOUT))
         self.processes.append(subprocess.Popen(
             ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
              # A panel, as on a desktop: the work area ends above it, and so do the corner popups.
              "--SetDockType", "true", "--SetPartialStrut", "true"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_until(lambda: self.run(["xdotool", "search", "--class", "openbox"], check=False).returncode in (0, 1),
-                   what="the window manager")
+            stdout=self.desktop_log, stderr=subprocess.STDOUT))
+        # Programs start on a complete desktop, as they do in a session: the window manager is in and
+        # has made room for the tray host's panel.
+        wait_until(lambda: self.work_area_height() not in (None, 800), what="the window manager and the panel")
         return self
+
+    def work_area_height(self):
+        fields = self.run(["xprop", "-root", "_NET_WORKAREA"], check=False).stdout.split("=")[-1].split(",")
+        return int(fields[3]) if len(fields) >= 4 else None
+
+    def keep_log(self, prefix):
+        """Copies what the desktop's programs said, and which of them ended early, beside the build."""
+        for process in self.processes:
+            if process.poll() is not None:
+                print(f"{process.args[0]} ended early with {process.returncode}", file=self.desktop_log, flush=True)
+        shutil.copy(self.desktop_log.name, os.path.join(BUILD_DIR, f"{prefix}-desktop.out"))
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
             process.kill()
             process.wait()
+        self.desktop_log.close()
         self.bus.kill()
         self.bus.wait()
         shutil.rmtree(self.root, ignore_errors=True)
@@ -277,6 +295,7 @@ class DesktopTest(unittest.TestCase):
         for client in self.clients:
             client.keep_trace(f"e2e-{self._testMethodName}")
             client.stop()
+        self.desktop.keep_log(f"e2e-{self._testMethodName}")
         self.desktop.__exit__(None, None, None)
 
     @staticmethod

@@ -52,21 +52,29 @@ TEST(Tray, ClicksAndAHostRestartReachTheClient) {
   std::unique_ptr<ChildProcess> host = StartTrayHost();
   UiLoop loop(*platform);
   TrayRecorder recorder;
-  recorder.on_event = [&] { loop.Finish(); };
+  const auto finish_on = [&](const std::string& awaited) {
+    recorder.on_event = [&loop, &recorder, awaited] {
+      if (recorder.events.back() == awaited) loop.Finish();
+    };
+  };
   platform->tray.SetEvents(&recorder);
   ASSERT_TRUE(platform->tray.Add(platform::kNoIcon, "tip"));
 
-  // The icon docks whenever the host is ready; clicking until a click arrives waits for that.
-  for (const std::string button : {"1", "3"}) {
-    loop.PollEvery(200, [&] { OutputOf({"xdotool", "mousemove", icon_x, icon_y, "click", button}); });
+  // The icon docks whenever the host is ready; clicking until a click arrives waits for that. On a
+  // busy machine a click more may be on its way when the first arrives.
+  for (const auto& [button, event] : {std::pair{"1", "left up"}, std::pair{"3", "right up"}}) {
+    finish_on(event);
+    loop.PollEvery(200, [&, button = std::string(button)] {
+      OutputOf({"xdotool", "mousemove", icon_x, icon_y, "click", button});
+    });
     ASSERT_TRUE(loop.Run()) << "button " << button;
   }
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"left up", "right up"}));
+  for (const std::string& event : recorder.events) EXPECT_TRUE(event == "left up" || event == "right up") << event;
 
   host->Kill();
   host = StartTrayHost();
+  finish_on("host restarted");
   ASSERT_TRUE(loop.Run());
-  EXPECT_EQ(recorder.events.back(), "host restarted");
 
   platform->tray.Remove();
   platform->tray.SetEvents(nullptr);

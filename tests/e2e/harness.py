@@ -174,6 +174,11 @@ class Desktop:
                       self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.split())
         return tuple(int(fields[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def pixels(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as raw RGB bytes."""
+        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "rgb:-"],
+                              env=self.env, check=True, capture_output=True, timeout=TIMEOUT).stdout
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], check=False)
 

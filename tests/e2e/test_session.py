@@ -93,6 +93,10 @@ class Session(DesktopTest):
         self.assert_placed_as_traced(client, "visitor")
 
         # A system notice opens the system tip popup with the service's page, which sizes it.
+        self.desktop.run(["xdotool", "mousemove", "10", "10"])  # no tray tip over the corner
+        work_area_bottom = self.desktop.work_area_height()
+        corner = (1280 - 400, work_area_bottom - 300, 400, 300)  # wider and higher than any notice
+        before_notice = self.desktop.pixels(*corner)
         self.service.request("POST", "/dev/notice", {"account": "1001", "text": "系统维护通知"})
         wait_until(lambda: any(line[:2] == ["browser", "loaded"] and "/member/quenta_readmsg.php?id=" in line[2]
                                and line[3] == "systip" for line in client.trace()), what="the read-message page")
@@ -107,6 +111,9 @@ class Session(DesktopTest):
                 self.service.request("POST", "/dev/notice", {"account": "1001", "text": "第二条通知"})
                 wait_until(lambda: sum(1 for line in client.trace() if line[:3] == ["window", "show", "systip"])
                            > shown, what="the second notice")
+        # Nothing of the notices is left on the screen.
+        wait_until(lambda: self.desktop.pixels(*corner) == before_notice, fail=False)
+        self.assertTrue(self.desktop.pixels(*corner) == before_notice, "the corner as it was before the notices")
 
         # The session taken over at another terminal: the notice blocks the window until re-login.
         self.service.request("POST", "/dev/end-session", {"account": "1001"})

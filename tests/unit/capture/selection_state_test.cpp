@@ -343,7 +343,7 @@ TEST(CaptureSelectionTest, FinishesOnlyAFinishedSelectionOnce) {
   EXPECT_TRUE(sel.from_hot_key());
   EXPECT_EQ(sel.Quit(), CaptureSteps{S::kQuitCapture});
   EXPECT_EQ(sel.rect(), kNoSelection);
-  EXPECT_EQ(sel.Start(false, true).empty(), false);  // a new capture may start
+  EXPECT_FALSE(sel.Start(false, true).empty());  // a new capture may start
 }
 
 TEST(CaptureSelectionTest, KeepsTheOriginAcrossAClearButNotAQuit) {

@@ -4,7 +4,9 @@
 // and 'work' the selection's picture with every finished shape, which this code replaces.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "capture/canvas.h"
 #include "capture/drawing_tools.h"

@@ -3,13 +3,11 @@
 // subsystem a handler does not serve does nothing.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-namespace quenta {
+#include "core/colour.h"
 
-// Red in the lowest byte, then green, then blue.
-using Colour = std::uint32_t;
+namespace quenta {
 
 class CCallbackHandler {
  public:

@@ -1,13 +1,7 @@
 #include "capture/selection_state.h"
 
-#include "core/text.h"
 
 namespace quenta {
-
-void CaptureSelection::ApplySetting(std::string_view name, std::string_view value) {
-  if (name == "hide") hide_main_ = DecimalValue(value) != 0;
-  if (name == "menu") show_toolbar_ = DecimalValue(value) != 0;
-}
 
 CaptureSteps CaptureSelection::Start(bool from_hot_key, bool logged_in) {
   if (sel_state_ != SelState::kNone || !logged_in || active_) return {};
@@ -16,7 +10,7 @@ CaptureSteps CaptureSelection::Start(bool from_hot_key, bool logged_in) {
   cursor_control_ = true;
   from_hot_key_ = from_hot_key;
   CaptureSteps steps{CaptureStep::kLeaveTopmost};
-  if (!from_hot_key && hide_main_) steps.push_back(CaptureStep::kHideMainWindow);
+  if (!from_hot_key && options_.hide_main) steps.push_back(CaptureStep::kHideMainWindow);
   steps.push_back(CaptureStep::kGrabScreen);
   steps.push_back(CaptureStep::kShowWindow);
   return steps;
@@ -58,7 +52,7 @@ CaptureSteps CaptureSelection::MouseMove(platform::Point p) {
   rect_ = Normalized(rect_);
   const bool was_inside = inside_selection_;
   inside_selection_ = rect_.Contains(p);
-  if (was_inside && !inside_selection_ && show_toolbar_) {
+  if (was_inside && !inside_selection_ && options_.show_toolbar) {
     steps.push_back(CaptureStep::kHideToolbar);
     steps.push_back(CaptureStep::kShowToolbar);
   }
@@ -87,11 +81,11 @@ CaptureSteps CaptureSelection::LeftUp() {
     rect_ = Normalized(rect_);
     // A press without movement selects nothing; the next press starts afresh.
     sel_state_ = moved_while_dragging_ ? SelState::kSelected : SelState::kNone;
-    if (show_toolbar_) steps.push_back(CaptureStep::kShowToolbar);
+    if (options_.show_toolbar) steps.push_back(CaptureStep::kShowToolbar);
     steps.push_back(CaptureStep::kDrawSelection);
   }
   // After a resize the toolbar comes back only when the pointer next leaves the selection.
-  if (moving_ && show_toolbar_ && !drawing_mode_) steps.push_back(CaptureStep::kShowToolbar);
+  if (moving_ && options_.show_toolbar && !drawing_mode_) steps.push_back(CaptureStep::kShowToolbar);
   if (drawing_mode_) steps.push_back(CaptureStep::kDrawingRelease);
   moved_while_dragging_ = false;
   moving_ = false;

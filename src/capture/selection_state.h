@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/capture_options.h"
 #include "capture/selection_cursor.h"
 #include "capture/selection_handles.h"
 #include "platform/types.h"
@@ -37,9 +38,8 @@ using CaptureSteps = std::vector<CaptureStep>;
 
 class CaptureSelection {
  public:
-  // A setting sent by the page: "hide" (hide the main window before a page-started capture) and
-  // "menu" (show the menu popup); the value is a decimal number, nonzero for on.
-  void ApplySetting(std::string_view name, std::string_view value);
+  // A setting sent by the page through CB_CutSet.
+  void ApplySetting(std::string_view name, int value) { options_.Set(name, value); }
 
   // Refused (no steps) while not logged in, while a capture runs or while a selection exists.
   CaptureSteps Start(bool from_hot_key, bool logged_in);
@@ -59,8 +59,8 @@ class CaptureSelection {
 
   CursorChoice Cursor() const;
 
-  bool hide_main() const { return hide_main_; }
-  bool show_toolbar() const { return show_toolbar_; }
+  bool hide_main() const { return options_.hide_main; }
+  bool show_toolbar() const { return options_.show_toolbar; }
   bool active() const { return active_; }
   bool from_hot_key() const { return from_hot_key_; }
   bool drawing_mode() const { return drawing_mode_; }
@@ -74,8 +74,7 @@ class CaptureSelection {
  private:
   void Reset();
 
-  bool hide_main_ = false;
-  bool show_toolbar_ = true;
+  CaptureOptions options_;
   bool grab_pending_ = true;
   bool active_ = false;
   bool cursor_control_ = false;

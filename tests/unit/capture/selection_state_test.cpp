@@ -44,7 +44,7 @@ CaptureSteps Replay(CaptureSelection& c, const std::vector<E>& events) {
 // A started capture whose screen is frozen.
 CaptureSelection Started(bool menu = true, bool from_hot_key = false) {
   CaptureSelection c;
-  if (!menu) c.ApplySetting("menu", "0");
+  if (!menu) c.ApplySetting("menu", 0);
   c.Start(from_hot_key, true);
   c.EraseBackground();
   return c;
@@ -64,16 +64,16 @@ TEST(CaptureSelectionTest, StartsOnlyWhenLoggedInIdleAndWithoutSelection) {
     bool logged_in;
     bool already_started;
     bool from_hot_key;
-    const char* hide;
+    int hide;
     CaptureSteps expected;
   } cases[] = {
-      {true, false, false, "0", {S::kLeaveTopmost, S::kGrabScreen, S::kShowWindow}},
+      {true, false, false, 0, {S::kLeaveTopmost, S::kGrabScreen, S::kShowWindow}},
       // the page asked to hide the main window first
-      {true, false, false, "1", {S::kLeaveTopmost, S::kHideMainWindow, S::kGrabScreen, S::kShowWindow}},
+      {true, false, false, 1, {S::kLeaveTopmost, S::kHideMainWindow, S::kGrabScreen, S::kShowWindow}},
       // the hot key never hides the main window
-      {true, false, true, "1", {S::kLeaveTopmost, S::kGrabScreen, S::kShowWindow}},
-      {false, false, true, "0", {}},  // not logged in: refused without a word
-      {true, true, true, "0", {}},    // a capture is running
+      {true, false, true, 1, {S::kLeaveTopmost, S::kGrabScreen, S::kShowWindow}},
+      {false, false, true, 0, {}},  // not logged in: refused without a word
+      {true, true, true, 0, {}},    // a capture is running
   };
   for (const auto& c : cases) {
     CaptureSelection sel;
@@ -393,31 +393,6 @@ TEST(CaptureSelectionTest, DrawingModeNeitherMovesNorResizes) {
   EXPECT_EQ(sel.Cursor().cursor, CaptureCursor::kOwnArrow);
   EXPECT_EQ(sel.LeftDown({301, 261}), CaptureSteps{});
   EXPECT_FALSE(sel.resizing());
-}
-
-TEST(CaptureSelectionTest, ReadsItsSettingsAsDecimalNumbers) {
-  const struct {
-    const char* name;
-    const char* value;
-    bool hide;
-    bool menu;
-  } cases[] = {
-      {"hide", "1", true, true},
-      {"hide", "0", false, true},
-      {"menu", "0", false, false},
-      {"menu", "2", false, true},      // any nonzero number is on
-      {"menu", " 12abc", false, true},  // read the way atoi reads
-      {"menu", "abc", false, false},   // no number is 0
-      {"menu", "-1", false, true},     // negative is nonzero
-      {"other", "0", false, true},     // unknown names change nothing
-      {"Menu", "0", false, true},      // names are exact
-  };
-  for (const auto& c : cases) {
-    CaptureSelection sel;
-    sel.ApplySetting(c.name, c.value);
-    EXPECT_EQ(sel.hide_main(), c.hide) << c.name << "=" << c.value;
-    EXPECT_EQ(sel.show_toolbar(), c.menu) << c.name << "=" << c.value;
-  }
 }
 
 }  // namespace

@@ -91,12 +91,16 @@ class Session(DesktopTest):
                    what="the visitor popup")
         client.wait_for("window", "show", "visitor")
         self.assert_placed_as_traced(client, "visitor")
+        self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^visitor$"), "key", "Escape"])
+        wait_until(lambda: not self.desktop.find_window("^visitor$"), what="Esc to close the visitor popup")
 
-        # A system notice opens the system tip popup with the service's page, which sizes it.
+        # A system notice opens the system tip popup with the service's page, which sizes it. The
+        # corner shows the bare desktop before it, and must show it again once it is closed.
         self.desktop.run(["xdotool", "mousemove", "10", "10"])  # no tray tip over the corner
         work_area_bottom = self.desktop.work_area_height()
         corner = (1280 - 400, work_area_bottom - 300, 400, 300)  # wider and higher than any notice
         before_notice = self.desktop.pixels(*corner)
+        self.assertEqual(set(before_notice), {0}, "the bare desktop is black")
         self.service.request("POST", "/dev/notice", {"account": "1001", "text": "系统维护通知"})
         wait_until(lambda: any(line[:2] == ["browser", "loaded"] and "/member/quenta_readmsg.php?id=" in line[2]
                                and line[3] == "systip" for line in client.trace()), what="the read-message page")

@@ -37,6 +37,17 @@ class Desktop:
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="quenta-e2e-")
+        self.bus = None
+        self.processes = []
+        self.desktop_log = open(os.path.join(self.root, "desktop.out"), "w")
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__(None, None, None)  # nothing of a desktop that did not come up stays
+            raise
+        return self
+
+    def start(self):
         runtime = os.path.join(self.root, "runtime")
         os.mkdir(runtime, 0o700)
         self.env = dict(os.environ)
@@ -63,28 +74,29 @@ class Desktop:
         # Without -noreset the server resets whenever its last client leaves, as the first probe of
         # it does before the window manager is in, and a tray host connecting just then finds no
         # display and ends: the desktop has no tray and no icon ever docks.
-        self.processes = [subprocess.Popen(
+        self.processes.append(subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         os.close(write_fd)
         with os.fdopen(read_fd) as display_pipe:
             display = display_pipe.readline().strip()
         if not display:
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + display
-        # What the window manager and the tray host say is kept beside the build with the traces.
-        self.desktop_log = open(os.path.join(self.root, "desktop.out"), "w")
-        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=self.desktop_log, stderr=subprocess.STDOUT))
+        # The panel first, mapped, then the window manager, which takes it over as it starts: a panel
+        # that asks to be mapped while the window manager starts can be left unmapped for good, on a
+        # busy machine. What both say is kept beside the build.
         self.processes.append(subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
              # A panel, as on a desktop: the work area ends above it, and so do the corner popups.
              "--SetDockType", "true", "--SetPartialStrut", "true"], env=self.env,
             stdout=self.desktop_log, stderr=subprocess.STDOUT))
-        # Programs start on a complete desktop, as they do in a session: the window manager is in and
-        # has made room for the tray host's panel.
-        wait_until(lambda: self.work_area_height() not in (None, 800), what="the window manager and the panel")
-        return self
+        wait_until(lambda: self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"], check=False).stdout,
+                   what="the panel")
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=self.desktop_log, stderr=subprocess.STDOUT))
+        # Programs start on a complete desktop: the window manager has made room for the panel.
+        wait_until(lambda: self.work_area_height() not in (None, 800), what="the window manager")
 
     def work_area_height(self):
         fields = self.run(["xprop", "-root", "_NET_WORKAREA"], check=False).stdout.split("=")[-1].split(",")
@@ -101,9 +113,10 @@ class Desktop:
         for process in reversed(self.processes):
             process.kill()
             process.wait()
+        if self.bus:
+            self.bus.kill()
+            self.bus.wait()
         self.desktop_log.close()
-        self.bus.kill()
-        self.bus.wait()
         shutil.rmtree(self.root, ignore_errors=True)
 
     def run(self, command, check=True):
@@ -131,18 +144,18 @@ class Desktop:
         self.tray_hover(client, until, icon, button)
 
     def tray_hover(self, client, until, icon=0, button=None):
-        """Rests the pointer on the client's tray icon, the icon-th from the right of the tray (the
-        tray host, aligned right, keeps the first docked icon rightmost and adds new ones on its
-        left), and clicks it with button if one is given, until `until()` holds."""
+        """Rests the pointer on a client's tray icon, the icon-th from the right (the tray host keeps
+        the first docked icon rightmost and adds new ones on its left), and clicks it with button if
+        one is given, until `until()` holds."""
         client.wait_for("tray", "embedded")
-        trayer = wait_until(lambda: self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"],
-                                             check=False).stdout.split(), what="the tray host")[0]
 
         def done():
-            x, y, width, height = self.geometry(trayer)
-            size = height  # the icons are square, as high as the tray
+            icons = self.tray_icons()
+            if len(icons) <= icon:
+                return False
+            x, y, width, height = icons[icon]
             # The icon takes clicks only once the pointer has entered it.
-            self.run(["xdotool", "mousemove", str(x + width - size * icon - size // 2), str(y + size // 2)])
+            self.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2)])
             time.sleep(0.3)
             if button:
                 self.run(["xdotool", "click", str(button)])
@@ -150,14 +163,20 @@ class Desktop:
 
         wait_until(done, what="the tray icon's answer")
 
-    def tray_icon_size(self):
-        """(width, height) of the one client's icon window inside the tray host, as the X server has it."""
-        trayer = self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"]).stdout.split()[0]
-        for line in self.run(["xwininfo", "-tree", "-id", trayer]).stdout.splitlines():
+    def tray_icons(self):
+        """(x, y, width, height) on the screen of each client's icon window docked in the tray host, as
+        the X server has them, the rightmost first."""
+        trayer = self.run(["xdotool", "search", "--onlyvisible", "--class", "trayer"], check=False).stdout.split()
+        if not trayer:
+            return []
+        icons = []
+        for line in self.run(["xwininfo", "-tree", "-id", trayer[0]]).stdout.splitlines():
             if '"Plovex_Quenta"' in line:
-                size = next(field for field in line.split() if "x" in field and "+" in field).split("+")[0]
-                return tuple(map(int, size.split("x")))
-        return None
+                # "... 24x24+0+0  +1255+775": the size, its place in the parent, its place on the screen
+                size, *_ = line.split()[-2].split("+")
+                _, x, y = line.split()[-1].split("+")
+                icons.append((int(x), int(y), *map(int, size.split("x"))))
+        return sorted(icons, reverse=True)
 
     def tray_menu(self, client, item, icon=0):
         """Opens the client's tray menu and chooses the item at 0-based position `item` with the

@@ -65,7 +65,7 @@ class Session(DesktopTest):
 
         def both_phases_seen():
             icons = [line[2] for line in client.trace() if line[:2] == ["tray", "icon"]]
-            sizes["empty" if icons[-1] == "0" else "icon"].append(self.desktop.tray_icon_size())
+            sizes["empty" if icons[-1] == "0" else "icon"].append(self.desktop.tray_icons()[0][2:])
             return all(len(seen) >= 3 for seen in sizes.values())
 
         wait_until(both_phases_seen, what="both phases of the blink")

@@ -1,5 +1,6 @@
 #include "bridge/external_dispatch.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "core/text.h"
@@ -77,8 +78,8 @@ Colour ColourFromText(std::string_view text) {
   const std::size_t second = rest.find(',');
   const std::string_view green = rest.substr(0, second);
   const std::string_view blue = second == std::string_view::npos ? std::string_view{} : rest.substr(second + 1);
-  const auto byte = [](std::string_view part) { return static_cast<Colour>(DecimalValue(part)) & 0xFFu; };
-  return byte(red) | byte(green) << 8 | byte(blue) << 16;
+  const auto byte = [](std::string_view part) { return static_cast<std::uint8_t>(DecimalValue(part)); };
+  return Rgb(byte(red), byte(green), byte(blue));
 }
 
 void InvokeCallback(int id, const std::vector<std::string>& args, CCallbackHandler& handler) {

@@ -1,6 +1,7 @@
 #include "capture/page_calls.h"
 
 #include "capture/drawing_tools.h"
+#include "capture/selection_toolbar.h"
 
 namespace quenta {
 
@@ -18,7 +19,7 @@ std::string InitDrawPathScript(int tool) { return "initDrawPath(" + std::to_stri
 
 platform::Rect PenBarRect(const platform::Rect& selection, int tool) {
   const int width = tool == kTextTool ? 172 : 276;
-  return platform::Rect::FromOriginSize({selection.right - 348, selection.bottom + 44}, {width, 38});
+  return platform::Rect::FromOriginSize({selection.right - kCaptureToolbarSize.width, selection.bottom + 44}, {width, 38});
 }
 
 }  // namespace quenta

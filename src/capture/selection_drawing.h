@@ -2,16 +2,16 @@
 // handle blocks and the dimmed bands it copies to the screen. The window only carries it out.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/colour.h"
 #include "platform/types.h"
 
 namespace quenta {
 
-inline constexpr std::uint32_t kSelectionFrameRgb = 0x00EEEE;  // frame and handles, 1 pixel pen
-inline constexpr std::uint32_t kSizeLabelRgb = 0xFFFAFA;       // label text, transparent background
+inline constexpr Colour kSelectionFrameColour = Rgb(0, 238, 238);  // frame and handles, 1 pixel pen
+inline constexpr Colour kSizeLabelColour = Rgb(255, 250, 250);      // label text, transparent background
 
 struct SelectionDrawing {
   // The frame as a closed polyline (first point repeated last), 2 pixels outside the selection.

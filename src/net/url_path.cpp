@@ -7,8 +7,6 @@
 namespace quenta {
 namespace {
 
-char UpperHex(char digit) { return digit >= 'a' && digit <= 'f' ? static_cast<char>(digit - 'a' + 'A') : digit; }
-
 // Escapes of unreserved characters decoded, the others upper-cased; nothing for the escapes and
 // characters no path may hide behind.
 std::optional<std::string> DecodedUnreserved(std::string_view path) {
@@ -25,9 +23,7 @@ std::optional<std::string> DecodedUnreserved(std::string_view path) {
     if (IsUnreservedByte(static_cast<unsigned char>(byte))) {
       decoded += static_cast<char>(byte);
     } else {
-      decoded += '%';
-      decoded += UpperHex(path[i + 1]);
-      decoded += UpperHex(path[i + 2]);
+      decoded += PercentEncoded(std::string(1, static_cast<char>(byte)), false);
     }
     i += 2;
   }

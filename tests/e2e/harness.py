@@ -341,7 +341,8 @@ class DesktopTest(unittest.TestCase):
         trace says what was asked, the X server what the user sees."""
         def placed():
             before_each_look()
-            return self.on_screen(title) is not None and self.on_screen(title) == self.placement(client, title)
+            seen = self.on_screen(title)
+            return seen is not None and seen == self.placement(client, title)
 
         wait_until(placed, fail=False)
         self.assertEqual(self.on_screen(title), self.placement(client, title), f"{title} on the screen")

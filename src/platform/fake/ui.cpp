@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fake/screen.h"
+
 namespace platform::fake {
 
 std::unique_ptr<Window> FakeUi::CreateWindow(const WindowSetup& setup) {
@@ -11,6 +13,15 @@ std::unique_ptr<Window> FakeUi::CreateWindow(const WindowSetup& setup) {
   window->browser().HoldLoads(hold_page_loads_);
   windows_.push_back(window.get());
   return window;
+}
+
+std::unique_ptr<Overlay> FakeUi::CreateOverlay() {
+  auto overlay = std::make_unique<FakeOverlay>(FakeScreen::kSize, [this](FakeOverlay* gone) {
+    if (overlay_ == gone) overlay_ = nullptr;
+  });
+  overlay_ = overlay.get();
+  ++overlays_made_;
+  return overlay;
 }
 
 void FakeUi::RunModal(Window& window) {

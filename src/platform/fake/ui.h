@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fake/clock.h"
+#include "platform/fake/overlay.h"
 #include "platform/fake/window.h"
 #include "platform/ui.h"
 
@@ -30,6 +31,7 @@ class FakeUi final : public Ui {
   explicit FakeUi(FakeClock& clock) : clock_(clock) {}
 
   std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) override;
+  std::unique_ptr<Overlay> CreateOverlay() override;
   // Runs the test's modal script, if any, while the window is "shown modally".
   void RunModal(Window& window) override;
   void Post(std::function<void()> task) override;
@@ -45,6 +47,9 @@ class FakeUi final : public Ui {
   std::vector<RecordedMessageBox> message_boxes() const;
   const std::vector<FakeWindow*>& windows() const { return windows_; }
   int modal_runs() const { return modal_runs_; }
+  // The screenshot window that exists now, or null; and how many were ever made.
+  FakeOverlay* overlay() const { return overlay_; }
+  int overlays_made() const { return overlays_made_; }
 
  private:
   FakeClock& clock_;
@@ -54,6 +59,8 @@ class FakeUi final : public Ui {
   std::vector<RecordedMessageBox> message_boxes_;
   std::vector<FakeWindow*> windows_;
   int modal_runs_ = 0;
+  FakeOverlay* overlay_ = nullptr;
+  int overlays_made_ = 0;
   bool hold_page_loads_ = false;
 };
 

@@ -10,6 +10,7 @@ namespace platform::gtk {
 
 std::unique_ptr<Clock> MakeClock();
 std::unique_ptr<Ui> MakeUi(bool has_display, std::string resource_folder);
+std::unique_ptr<Overlay> MakeOverlay(const std::string& resource_folder);
 std::unique_ptr<Registry> MakeRegistry();
 std::unique_ptr<Shell> MakeShell();
 std::unique_ptr<Processes> MakeProcesses();

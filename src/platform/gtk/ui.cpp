@@ -22,6 +22,8 @@ class GtkUi final : public Ui {
     return std::make_unique<GtkWindowImpl>(setup, resource_folder_);
   }
 
+  std::unique_ptr<Overlay> CreateOverlay() override { return MakeOverlay(resource_folder_); }
+
   void RunModal(Window& window) override { static_cast<GtkWindowImpl&>(window).RunModalLoop(); }
 
   void Post(std::function<void()> task) override {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/overlay.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -14,6 +15,8 @@ class Ui {
   virtual ~Ui() = default;
 
   virtual std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) = 0;
+  // The screenshot window, hidden, covering the primary monitor.
+  virtual std::unique_ptr<Overlay> CreateOverlay() = 0;
 
   // Shows the window and runs the event loop until the window calls EndModal().
   virtual void RunModal(Window& window) = 0;

@@ -64,7 +64,7 @@ void CMainCallbacks::UserLogin(const std::string& message_sound, const std::stri
   main_.util().WriteLog("SS_ID=" + session_id);
   session.login_state = "1";
   session.login_marker = "1";
-  session.upload_address = main_.addresses().upload + session_id;
+  main_.capture().SetUploadAddress(main_.addresses().upload + session_id);
   StartLogoDownload(logo);
 
   session.message_sound = message_sound;
@@ -232,5 +232,14 @@ void CMainCallbacks::ShowSystemTip(const std::string& size) {
   main_.system_tip_popup().SetCornerSize({DecimalValue(width), DecimalValue(height)});
   main_.system_tip_popup().ShowAtCorner();
 }
+
+// The screenshot: the page's button starts a capture, its menus drive it.
+void CMainCallbacks::CutPic() { main_.capture().StartCapture(false); }
+
+void CMainCallbacks::CutPicAct(const std::string& action) { main_.capture().Act(action); }
+
+void CMainCallbacks::CutSet(const std::string& option, int value) { main_.capture().Set(option, value); }
+
+void CMainCallbacks::CutPicDraw(int tool, Colour colour, int value) { main_.capture().Draw(tool, colour, value); }
 
 }  // namespace quenta

@@ -35,6 +35,10 @@ class CMainCallbacks final : public CCallbackHandler {
   void MouseMove(const std::string& x, const std::string& y, const std::string& target) override;
   void Visitor(const std::string& visitor, const std::string& action) override;
   void CloseSystemTip() override;
+  void CutPic() override;
+  void CutPicAct(const std::string& action) override;
+  void CutSet(const std::string& option, int value) override;
+  void CutPicDraw(int tool, Colour colour, int value) override;
   void ShowSystemTip(const std::string& size) override;
 
  private:

@@ -1,6 +1,5 @@
 #include "capture/selection_drawing.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "capture/selection_handles.h"
@@ -12,15 +11,12 @@ constexpr int kFrameGap = 2;     // the frame stands this far outside the select
 constexpr int kLabelRaise = 20;  // the label's top above the selection's top
 
 platform::Rect Clipped(platform::Rect r, platform::Size screen) {
-  return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, screen.width),
-          std::min(r.bottom, screen.height)};
+  return platform::Intersection(r, {0, 0, screen.width, screen.height});
 }
-
-bool IsEmpty(platform::Rect r) { return r.Width() <= 0 || r.Height() <= 0; }
 
 void AddBand(std::vector<platform::Rect>& bands, platform::Rect band, platform::Size screen) {
   const platform::Rect on_screen = Clipped(band, screen);
-  if (!IsEmpty(on_screen)) bands.push_back(on_screen);
+  if (!on_screen.IsEmpty()) bands.push_back(on_screen);
 }
 
 }  // namespace
@@ -55,8 +51,18 @@ SelectionDrawing LayOutSelection(platform::Rect selection, platform::Size screen
   AddBand(drawing.bands, {s.right, s.top, screen.width, s.bottom}, screen);
   AddBand(drawing.bands, {0, s.bottom, screen.width, screen.height}, screen);
   drawing.inside = Clipped(s, screen);
-  if (IsEmpty(drawing.inside)) drawing.inside = {};
+  if (drawing.inside.IsEmpty()) drawing.inside = {};
   return drawing;
+}
+
+platform::Rect DrawingBounds(platform::Rect selection) {
+  const platform::Rect s = Normalized(selection);
+  // The frame stands outside the selection; the label reaches above and maybe right of it.
+  platform::Rect bounds = platform::Union(platform::Rect{s.left - kFrameGap, s.top - kFrameGap, s.right + kFrameGap,
+                                               s.bottom + kFrameGap},
+                                platform::Rect::FromOriginSize({s.left, s.top - kLabelRaise}, kSizeLabelExtent));
+  for (SelectionHandle handle : kAllHandles) bounds = platform::Union(bounds, HandleBlock(handle, s));
+  return bounds;
 }
 
 }  // namespace quenta

@@ -26,11 +26,18 @@ struct SelectionDrawing {
   platform::Rect inside;
 };
 
+// The most the size label takes in the screenshot font: "大小: 99999 x 99999" fits.
+inline constexpr platform::Size kSizeLabelExtent{260, 24};
+
 // "大小: %d x %d" with the selection's width and height.
 std::string SizeLabel(platform::Rect selection);
 
 // The drawing for a selection (either way round) on a screen of `screen` size. Without a selection
 // (kNoSelection) only the whole dimmed screen is shown.
 SelectionDrawing LayOutSelection(platform::Rect selection, platform::Size screen);
+
+// Everything the drawing of a selection (either way round) can touch: frame, label, handles and
+// the selection itself. A redraw needs to renew only this around the old and the new selection.
+platform::Rect DrawingBounds(platform::Rect selection);
 
 }  // namespace quenta

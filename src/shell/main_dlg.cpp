@@ -64,8 +64,13 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
                            "cutmenutool"),
       image_view_menu_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); },
                              "imageviewmenu"),
-      about_window_(platform.ui, addresses_.about_page, settings.web_server) {
+      about_window_(platform.ui, addresses_.about_page, settings.web_server),
+      capture_(platform, cut_menu_popup_, cut_menu_tool_popup_, [this] {
+        if (window_) window_->Hide();
+      }) {
   dispatch_.SetHandler(callbacks_.get());
+  // Escape in the screenshot menu ends the capture, as it does in the capture window.
+  cut_menu_popup_.SetKeyTranslation([this](unsigned key_symbol) { return capture_.TranslateKey(key_symbol); });
   if (ReadDebugMode(folders_.program + kConfigFileName, settings_.debug_word)) util_.SetDebugMode(true);
   // Each folder is made one level deep, so the parent comes first.
   util_.EnsureFolder(folders_.temp, true);

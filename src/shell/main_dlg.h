@@ -13,6 +13,7 @@
 #include "core/deployment.h"
 #include "core/folders.h"
 #include "bridge/external_dispatch.h"
+#include "capture/capture_dlg.h"
 #include "bridge/message_sync.h"
 #include "net/password_seal.h"
 #include "net/session_store.h"
@@ -119,6 +120,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg& cut_menu_popup() { return cut_menu_popup_; }
   CWebPopupDlg& cut_menu_tool_popup() { return cut_menu_tool_popup_; }
   CWebPopupDlg& image_view_menu_popup() { return image_view_menu_popup_; }
+  CCaptureDlg& capture() { return capture_; }
 
   // Shows the window in front, restoring it when it is minimised or hidden.
   void ShowMainWindow();
@@ -203,6 +205,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg cut_menu_tool_popup_;
   CWebPopupDlg image_view_menu_popup_;
   CAboutWindow about_window_;
+  CCaptureDlg capture_;
 
   std::string update_address_;
   bool update_available_ = false;

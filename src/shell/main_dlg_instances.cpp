@@ -70,10 +70,12 @@ void CMainDlg::RegisterHotKey() {
 // Every instance notes whether it was the active one; the instance that sends the screenshot is
 // chosen by that note when the capture is done.
 void CMainDlg::OnHotKey() {
+  if (capture_.active()) return;
   for (const platform::WindowHandle window :
        ListRunningMainWindows(platform_.processes, platform_.bus, kProgramFileName)) {
     platform_.bus.Send(window, WM_NOTE_ACTIVE, 0, 0);
   }
+  capture_.StartCapture(true);
 }
 
 void CMainDlg::ExitSequence() {

@@ -8,7 +8,6 @@ namespace quenta {
 
 struct SessionState {
   std::string session_id;
-  std::string upload_address;  // the screenshot upload, with the session id
   std::string login_marker;  // set once a user has logged in
   std::string account;       // the current user id
   std::string nickname;

@@ -73,6 +73,7 @@ void CWebPopupDlg::OnMouseMove(platform::Point client) {
 void CWebPopupDlg::OnCloseRequest() { Hide(); }
 
 bool CWebPopupDlg::OnKeyDown(unsigned key_symbol, bool, bool) {
+  if (translate_key_ && translate_key_(key_symbol)) return true;
   if (key_symbol != platform::kKeyEscape) return false;
   Hide();
   return true;

@@ -35,13 +35,22 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
 
   platform::Window& window() { return *window_; }
   platform::Browser& browser() { return window_->GetBrowser(); }
+  // Loads its page again, as the page was when it came.
+  void Refresh() {
+    if (window_) browser().Refresh();
+  }
   void Show() { window_->Show(); }
-  void Hide() { window_->Hide(); }
+  void Hide() {
+    if (window_) window_->Hide();
+  }
   bool IsVisible() const { return window_ && window_->IsVisible(); }
 
   // Dragging by the page: points in the window's own coordinates.
   void BeginDrag(platform::Point press);
   void DragTo(platform::Point point);
+
+  // Keys are offered here first; a key it takes is handled.
+  void SetKeyTranslation(std::function<bool(unsigned key_symbol)> translate) { translate_key_ = std::move(translate); }
 
   // Rows of the popups that list things; -1 until the main window places them.
   int rows() const { return rows_; }
@@ -68,6 +77,7 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
   platform::Rect drag_rect_;
   platform::Point press_point_;
   bool dragging_ = false;
+  std::function<bool(unsigned key_symbol)> translate_key_;
 };
 
 }  // namespace quenta

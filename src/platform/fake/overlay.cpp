@@ -37,8 +37,14 @@ void FakeOverlay::Line(RgbColour colour, int width, Point from, Point to) {
   drawings_.push_back({OverlayDrawing::Kind::kLine, colour, width, {from.x, from.y, to.x, to.y}, {}});
 }
 
+// The pen lies inside the bounds.
 void FakeOverlay::RectangleOutline(RgbColour colour, int width, const Rect& bounds) {
   drawings_.push_back({OverlayDrawing::Kind::kRectangle, colour, width, bounds, {}});
+  const Rect& b = bounds;
+  FillRect(colour, {b.left, b.top, b.right, b.top + width});
+  FillRect(colour, {b.left, b.bottom - width, b.right, b.bottom});
+  FillRect(colour, {b.left, b.top, b.left + width, b.bottom});
+  FillRect(colour, {b.right - width, b.top, b.right, b.bottom});
 }
 
 void FakeOverlay::EllipseOutline(RgbColour colour, int width, const Rect& bounds) {

@@ -1,5 +1,5 @@
-// An in-memory screenshot window. Images painted into it and filled areas change its pixels;
-// lines, outlines and text are recorded, as is everything the window was asked to do.
+// An in-memory screenshot window. Images painted into it, filled areas and rectangle outlines
+// change its pixels; every line, outline and text is recorded, as is everything else it was asked.
 #pragma once
 
 #include <functional>

@@ -215,7 +215,7 @@ TEST_F(LoginCallbackTest, LoginTurnsTheWindowIntoTheMainPage) {
     EXPECT_EQ(session.login_state, "1");
     EXPECT_EQ(session.message_popup, "2");
     EXPECT_EQ(session.visitor_sound, "1");
-    EXPECT_EQ(session.upload_address,
+    EXPECT_EQ(dlg_->capture().upload_address(),
               "http://127.0.0.1:18080/member/ajax_fileupload.php?source=-50&SS_ID=0123456789abcdef0123456789abcdef");
     EXPECT_EQ(util_.CurrentUserId(), "1001");
     EXPECT_TRUE(dlg_->users_list().empty()) << "the login page's list is let go";

@@ -97,5 +97,29 @@ TEST(CaptureDrawingTest, CopiesOnlyTheBandsAroundTheSelectionCutToTheScreen) {
   EXPECT_TRUE(none.label.empty());
 }
 
+// A redraw renews only DrawingBounds around the old and the new selection: anything drawn outside
+// them would be left on the screen after the selection moves on.
+TEST(CaptureDrawingTest, BoundsHoldEverythingTheDrawingTouches) {
+  const auto inside = [](Rect outer, Rect inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+  };
+  const Rect cases[] = {
+      {100, 200, 300, 260},  // ordinary
+      {300, 260, 100, 200},  // dragged backwards
+      {5, 5, 6, 6},          // 1 x 1: the label is far wider than the selection
+      {0, 0, 1920, 1080},    // the whole screen
+      {-50, -30, 40, 20},    // moved partly off the screen
+  };
+  for (const Rect& selection : cases) {
+    const Rect bounds = DrawingBounds(selection);
+    const SelectionDrawing drawing = LayOutSelection(selection, kScreen);
+    for (const Point p : drawing.frame) EXPECT_TRUE(bounds.Contains(p)) << p.x << "," << p.y;
+    for (const Rect& block : drawing.handles) EXPECT_TRUE(inside(bounds, block));
+    EXPECT_TRUE(inside(bounds, Rect::FromOriginSize(drawing.label_origin, kSizeLabelExtent)));
+    EXPECT_TRUE(inside(bounds, Normalized(selection)));
+  }
+}
+
 }  // namespace
 }  // namespace quenta

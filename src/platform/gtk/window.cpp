@@ -78,6 +78,9 @@ void GtkWindowImpl::Show() {
 
 void GtkWindowImpl::Hide() {
   gtk_widget_hide(window_);
+  // Off the screen now rather than at the loop's next turn: a capture may wait for it to go before
+  // it freezes the screen.
+  gdk_display_flush(gtk_widget_get_display(window_));
   Trace({"window", "hide", Title()});
 }
 

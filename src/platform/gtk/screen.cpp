@@ -16,10 +16,6 @@ namespace platform::gtk {
 
 namespace {
 
-Rect Intersection(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 // A pixbuf is RGB or RGBA, not premultiplied; the image is premultiplied ARGB.
 void CopyPixels(const GdkPixbuf& pixbuf, Point at, Image& image) {
   const int channels = gdk_pixbuf_get_n_channels(&pixbuf);

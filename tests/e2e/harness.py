@@ -351,3 +351,29 @@ class DesktopTest(unittest.TestCase):
         client = Client(self.desktop, program, args, name)
         self.clients.append(client)
         return client
+
+
+class ServiceTest(DesktopTest):
+    """A desktop test with the reference service running, and a client that logs in to it."""
+
+    def setUp(self):
+        super().setUp()
+        self.service = Service(self.desktop)
+        self.addCleanup(self.service.stop)
+
+    def window(self, name):
+        return wait_until(lambda: self.desktop.find_window(name), what=f"window {name}")
+
+    @staticmethod
+    def scripts(client, view):
+        return [line[2] for line in client.trace() if line[:2] == ["browser", "script"] and line[3] == view]
+
+    def log_in(self, client, account):
+        """Logs in through the login page as a person would, with the keyboard."""
+        window = self.window("^PlovexQuenta$")
+        client.wait_for("browser", "script")  # the page has its remembered accounts
+        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "type", "--delay", "30", account])
+        self.desktop.run(["xdotool", "key", "Tab", "type", "--delay", "30",
+                          self.service.accounts[account]["password"]])
+        self.desktop.run(["xdotool", "key", "Return"])
+        client.wait_for("window", "title", f"PlovexQuenta-{account}")

@@ -6,34 +6,13 @@ import json
 import os
 import unittest
 
-from harness import DesktopTest, Service, wait_until
+from harness import ServiceTest, wait_until
 
 
-class Session(DesktopTest):
-    def setUp(self):
-        super().setUp()
-        self.service = Service(self.desktop)
-        self.addCleanup(self.service.stop)
-
-    def window(self, name):
-        return wait_until(lambda: self.desktop.find_window(name), what=f"window {name}")
-
+class Session(ServiceTest):
     def hide_main_window(self, client, title):
         self.desktop.run(["xdotool", "windowactivate", "--sync", self.window(f"^{title}$"), "key", "Escape"])
         wait_until(lambda: not self.desktop.find_window(f"^{title}$"), what="the window to hide")
-
-    def scripts(self, client, view):
-        return [line[2] for line in client.trace() if line[:2] == ["browser", "script"] and line[3] == view]
-
-    def log_in(self, client, account):
-        """Logs in through the login page as a person would, with the keyboard."""
-        window = self.window("^PlovexQuenta$")
-        client.wait_for("browser", "script")  # the page has its remembered accounts
-        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "type", "--delay", "30", account])
-        self.desktop.run(["xdotool", "key", "Tab", "type", "--delay", "30",
-                          self.service.accounts[account]["password"]])
-        self.desktop.run(["xdotool", "key", "Return"])
-        client.wait_for("window", "title", f"PlovexQuenta-{account}")
 
     def test_a_logged_in_client_follows_the_service(self):
         folder = self.desktop.install(service=self.service)

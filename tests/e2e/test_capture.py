@@ -1,0 +1,117 @@
+"""The screenshot tool of a logged-in client, as a user meets it: Alt+Q and the page's button freeze
+the screen darkened, a drag makes a selection with its menu below, a rectangle is drawn and taken
+back, and Escape gives the live screen back. The screen is read back from the X server."""
+
+import os
+import unittest
+
+from harness import ServiceTest, wait_until
+
+WIDTH, HEIGHT = 1280, 800
+MENU_SIZE = (348, 34)
+
+
+def darkened(rgb):
+    """Black at alpha 80 of 255 over the screen."""
+    return bytes((c * 175 + 127) // 255 for c in rgb)
+
+
+class Capture(ServiceTest):
+    def setUp(self):
+        super().setUp()
+        folder = self.desktop.install(service=self.service)
+        self.client = self.start(os.path.join(folder, "Plovex_Quenta"))
+
+    def screen(self):
+        return self.desktop.pixels(0, 0, WIDTH, HEIGHT)
+
+    @staticmethod
+    def at(screen, x, y):
+        i = (y * WIDTH + x) * 3
+        return screen[i:i + 3]
+
+    def overlays(self, state):
+        return [line for line in self.client.trace() if line[:2] == ["overlay", state]]
+
+    def wait_for_screen(self, check, what):
+        """The screen once check(screen) holds; screens are read until it does."""
+        return wait_until(lambda: (lambda screen: check(screen) and screen)(self.screen()), what=what)
+
+    def click(self, x, y):
+        self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+
+    def drag(self, start, end):
+        middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        self.desktop.run(["xdotool", "mousemove", *map(str, start), "mousedown", "1",
+                          "mousemove", *map(str, middle), "mousemove", *map(str, end), "mouseup", "1"])
+
+    def logged_in(self):
+        self.log_in(self.client, "1001")
+        self.client.wait_for("browser", "loaded")
+        wait_until(lambda: any(s.startswith("ex_syncdata(") for s in self.scripts(self.client, "PlovexQuenta-1001")),
+                   what="polling")
+
+    def test_alt_q_selects_draws_undoes_and_quits(self):
+        # Not logged in: the key does nothing. The login that follows comes after it on the same
+        # X connection, so by then the key has been handled.
+        self.window("^PlovexQuenta$")
+        self.desktop.run(["xdotool", "key", "alt+q"])
+        self.logged_in()
+        self.assertEqual(self.overlays("shown"), [], "a capture started before login")
+
+        live = self.screen()
+        self.desktop.run(["xdotool", "key", "alt+q"])
+        self.client.wait_for("overlay", "shown")
+        frozen = self.wait_for_screen(lambda s: s == darkened(live), "the whole screen darkened")
+        self.assertEqual(frozen, darkened(live))
+
+        # A selection from (100, 100) to (400, 300): undarkened inside, its menu below its right end.
+        self.drag((100, 100), (400, 300))
+        self.assert_placed_as_traced(self.client, "cutmenu")
+        self.assertEqual(self.on_screen("cutmenu"), (400 - 348, 300 + 8, *MENU_SIZE))
+        selected = self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(live, 150, 150),
+                                        "the selection undarkened")
+        for x, y in [(100, 100), (399, 299), (250, 200)]:
+            self.assertEqual(self.at(selected, x, y), self.at(live, x, y), (x, y))
+        for x, y in [(90, 90), (600, 500), (401, 200)]:
+            self.assertEqual(self.at(selected, x, y), darkened(self.at(live, x, y)), (x, y))
+        self.assertEqual(self.at(selected, 400, 300), bytes((0, 238, 238)), "the bottom-right handle")
+
+        # Alt+Q while the capture runs is nothing: no second window, the selection stays.
+        self.desktop.run(["xdotool", "key", "alt+q"])
+
+        # The rectangle tool from the menu, then a rectangle dragged inside the selection.
+        menu_x, menu_y = 400 - 348, 300 + 8
+        self.click(menu_x + 18, menu_y + 17)
+        wait_until(lambda: "initDrawPath(1)" in self.scripts(self.client, "cutmenutool"), what="the tool chosen")
+        before_stroke = self.screen()
+        self.drag((150, 150), (250, 250))
+        drawn = self.wait_for_screen(lambda s: self.at(s, 150, 150) == bytes((255, 0, 0)), "the rectangle")
+        self.assertEqual(self.at(drawn, 200, 150), bytes((255, 0, 0)), "its top edge")
+        self.assertEqual(self.at(drawn, 200, 200), self.at(before_stroke, 200, 200), "hollow")
+
+        # "undo" takes it back.
+        self.click(menu_x + 179, menu_y + 17)
+        undone = self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(before_stroke, 150, 150), "the undo")
+        self.assertEqual(undone[:WIDTH * 290 * 3], before_stroke[:WIDTH * 290 * 3])
+
+        # Escape ends it: the live screen is back, and there was only ever one capture window.
+        self.desktop.run(["xdotool", "key", "Escape"])
+        self.client.wait_for("overlay", "hidden")
+        self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(live, 150, 150), "the live screen")
+        self.assertEqual(len(self.overlays("shown")), 1, "Alt+Q during the capture started another")
+        self.assertIsNone(self.on_screen("cutmenu"))
+
+    def test_the_page_button_starts_a_capture(self):
+        self.logged_in()
+        window = self.window("^PlovexQuenta-1001$")
+        x, y, width, _ = self.desktop.geometry(window)
+        self.click(*self.cut_button(x, y, width))
+        self.client.wait_for("overlay", "shown")
+        self.assertTrue(self.client.has("browser", "page-call", "17"), "CB_CutPic")
+        self.desktop.run(["xdotool", "key", "Escape"])
+        self.client.wait_for("overlay", "hidden")
+
+
+if __name__ == "__main__":
+    unittest.main()

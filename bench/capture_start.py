@@ -56,10 +56,9 @@ def main():
         times = {tool.name: [] for tool in tools}
         for run in range(args.runs + 1):
             cells = []
-            for turn in range(len(tools)):
-                tool = tools[(run + turn) % len(tools)]
-                if tool.name in missing:
-                    continue
+            present = [tool for tool in tools if tool.name not in missing]
+            for turn in range(len(present)):
+                tool = present[(run + turn) % len(present)]
                 ms, answer = stage.capture(tool)
                 if ms is None:
                     missing[tool.name] = what_went_wrong(tool, answer)

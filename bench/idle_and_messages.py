@@ -22,9 +22,10 @@ import shutil
 import sys
 import time
 
-from proc_tree import helpers_of, kill_pids, memory_kib, process_tree, program_name, read_stat, stat_name
+from harness_loader import load_harness
+from proc_tree import (helpers_of, kill_descendants, kill_pids, memory_kib, process_tree, program_name, read_stat,
+                       stat_name)
 
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ACCOUNT = "1001"
 SENDER = "1002"
 MAIN_TITLE = f"PlovexQuenta-{ACCOUNT}"
@@ -330,16 +331,7 @@ def main():
     args = parser.parse_args()
     if args.messages <= WINDOW:
         sys.exit(f"--messages must be more than {WINDOW}")
-    build_dir = os.path.abspath(args.build_dir)
-    service_bin = os.path.join(build_dir, "service", "quenta-service")
-    for program in (os.path.join(build_dir, "src", "app", "Plovex_Quenta"), service_bin):
-        if not os.access(program, os.X_OK):
-            sys.exit(f"{program} is missing: ninja -C {args.build_dir} Plovex_Quenta quenta-register quenta-service")
-
-    # The harness reads its settings from the environment when it is imported.
-    os.environ.update(QUENTA_SOURCE_DIR=SOURCE_DIR, QUENTA_BUILD_DIR=build_dir, QUENTA_SERVICE_BIN=service_bin)
-    sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
-    import harness
+    harness = load_harness(args.build_dir)
 
     desktop = harness.Desktop().__enter__()
     service = client = None
@@ -449,8 +441,7 @@ def main():
         if client and args.keep_trace:
             shutil.copyfile(client.trace_path, args.keep_trace)
         if client:
-            # The tree is read before anything dies: an orphan is reparented and no longer found.
-            kill_pids(process_tree(client.process.pid)[1:])
+            kill_descendants(client.process.pid)
             client.stop()
         if service:
             service.stop()

@@ -90,6 +90,11 @@ def kill_pids(pids):
             pass
 
 
+def kill_descendants(pid):
+    # The tree is read before anything dies: an orphan is reparented and no longer found.
+    kill_pids(process_tree(pid)[1:])
+
+
 def process_state(pid):
     """The state letter of pid; "Z" for a process that has ended, whether reaped or not."""
     fields = read_stat(f"/proc/{pid}/stat")

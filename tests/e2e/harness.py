@@ -35,6 +35,9 @@ class Desktop:
     """Xvfb on a display number it picks itself, with openbox and trayer, and a private user
     environment (home, configuration, runtime folder)."""
 
+    def __init__(self, width=1280, height=800):
+        self.width, self.height = width, height
+
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="quenta-e2e-")
         self.bus = None
@@ -75,7 +78,8 @@ class Desktop:
         # it does before the window manager is in, and a tray host connecting just then finds no
         # display and ends: the desktop has no tray and no icon ever docks.
         self.processes.append(subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         os.close(write_fd)
         with os.fdopen(read_fd) as display_pipe:
@@ -96,7 +100,7 @@ class Desktop:
         self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                stdout=self.desktop_log, stderr=subprocess.STDOUT))
         # Programs start on a complete desktop: the window manager has made room for the panel.
-        wait_until(lambda: self.work_area_height() not in (None, 800), what="the window manager")
+        wait_until(lambda: self.work_area_height() not in (None, self.height), what="the window manager")
 
     def work_area_height(self):
         fields = self.run(["xprop", "-root", "_NET_WORKAREA"], check=False).stdout.split("=")[-1].split(",")

@@ -1,6 +1,5 @@
 #include "capture/selection_drawing.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "capture/selection_handles.h"
@@ -12,15 +11,12 @@ constexpr int kFrameGap = 2;     // the frame stands this far outside the select
 constexpr int kLabelRaise = 20;  // the label's top above the selection's top
 
 platform::Rect Clipped(platform::Rect r, platform::Size screen) {
-  return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, screen.width),
-          std::min(r.bottom, screen.height)};
+  return r.Intersection({0, 0, screen.width, screen.height});
 }
-
-bool IsEmpty(platform::Rect r) { return r.Width() <= 0 || r.Height() <= 0; }
 
 void AddBand(std::vector<platform::Rect>& bands, platform::Rect band, platform::Size screen) {
   const platform::Rect on_screen = Clipped(band, screen);
-  if (!IsEmpty(on_screen)) bands.push_back(on_screen);
+  if (!on_screen.IsEmpty()) bands.push_back(on_screen);
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ SelectionDrawing LayOutSelection(platform::Rect selection, platform::Size screen
   AddBand(drawing.bands, {s.right, s.top, screen.width, s.bottom}, screen);
   AddBand(drawing.bands, {0, s.bottom, screen.width, screen.height}, screen);
   drawing.inside = Clipped(s, screen);
-  if (IsEmpty(drawing.inside)) drawing.inside = {};
+  if (drawing.inside.IsEmpty()) drawing.inside = {};
   return drawing;
 }
 

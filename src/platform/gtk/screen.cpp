@@ -2,23 +2,19 @@
 // The project's headers come before Xlib's, whose macros (Success, None, Bool) would rewrite names in them.
 #include "platform/gtk/backends.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/primary_monitor.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 
 namespace platform::gtk {
 
 namespace {
-
-Rect Intersection(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
 
 // A pixbuf is RGB or RGBA, not premultiplied; the image is premultiplied ARGB.
 void CopyPixels(const GdkPixbuf& pixbuf, Point at, Image& image) {
@@ -86,8 +82,8 @@ class X11Screen final : public Screen {
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
     if (!display_ || image.pixels.empty()) return image;
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display_));
-    const Rect on_screen = Intersection(area, {0, 0, gdk_window_get_width(root), gdk_window_get_height(root)});
-    if (on_screen.Width() <= 0 || on_screen.Height() <= 0) return image;
+    const Rect on_screen = area.Intersection({0, 0, gdk_window_get_width(root), gdk_window_get_height(root)});
+    if (on_screen.IsEmpty()) return image;
     const GPtr<GdkPixbuf, g_object_unref> pixbuf(
         gdk_pixbuf_get_from_window(root, on_screen.left, on_screen.top, on_screen.Width(), on_screen.Height()));
     if (pixbuf) CopyPixels(*pixbuf.get(), {on_screen.left - area.left, on_screen.top - area.top}, image);
@@ -95,13 +91,10 @@ class X11Screen final : public Screen {
   }
 
  private:
-  // The primary monitor, or the first one when the desktop names none primary.
   GdkRectangle MonitorArea(void (*area_of)(GdkMonitor*, GdkRectangle*)) const {
     GdkRectangle area{};
     if (!display_) return area;
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display_);
-    if (!monitor) monitor = gdk_display_get_monitor(display_, 0);
-    if (monitor) area_of(monitor, &area);
+    if (GdkMonitor* monitor = PrimaryMonitor(display_)) area_of(monitor, &area);
     return area;
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/primary_monitor.h"
 #include "platform/gtk/title_bar.h"
 #include "platform/gtk/trace.h"
 
@@ -177,9 +178,7 @@ void GtkWindowImpl::CenterOn(const Window* owner) {
     area = owner->GetRect();
   } else {
     GdkRectangle workarea{};
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (monitor) gdk_monitor_get_geometry(monitor, &workarea);
+    if (GdkMonitor* monitor = PrimaryMonitor(gdk_display_get_default())) gdk_monitor_get_geometry(monitor, &workarea);
     area = Rect::FromOriginSize({workarea.x, workarea.y}, {workarea.width, workarea.height});
   }
   const Rect rect = GetRect();

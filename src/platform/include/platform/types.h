@@ -34,6 +34,12 @@ struct Rect {
   int Height() const { return bottom - top; }
   Point Origin() const { return {left, top}; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  // The part that lies in both; empty when they do not meet.
+  Rect Intersection(const Rect& other) const {
+    return {left > other.left ? left : other.left, top > other.top ? top : other.top,
+            right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

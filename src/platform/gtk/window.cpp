@@ -17,15 +17,15 @@ namespace {
 
 constexpr const char* kNoTitle = "";
 
-MouseButton ButtonOf(guint button) {
+}  // namespace
+
+MouseButton ButtonOf(unsigned button) {
   switch (button) {
     case 3: return MouseButton::kRight;
     case 2: return MouseButton::kMiddle;
     default: return MouseButton::kLeft;
   }
 }
-
-}  // namespace
 
 GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_folder)
     : resource_folder_(std::move(resource_folder)) {

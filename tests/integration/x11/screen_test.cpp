@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "integration/support/temp_folder.h"
 #include "support/child_process.h"
+#include "integration/x11/screen_pixels.h"
 #include "integration/x11/x11_platform.h"
 #include "platform/browser.h"
 
@@ -15,14 +15,6 @@ namespace x11_test {
 namespace {
 
 using test_support::OutputOf;
-
-// The display's size as another X client reports it.
-platform::Size DisplaySize() {
-  std::istringstream geometry(OutputOf({"xdotool", "getdisplaygeometry"}));
-  platform::Size size;
-  geometry >> size.width >> size.height;
-  return size;
-}
 
 class ScreenTest : public ::testing::Test {
  protected:

@@ -186,9 +186,9 @@ void CCaptureDlg::DrawSelection() {
   const platform::Rect rect = selection_.rect();
   const SelectionDrawing drawing = LayOutSelection(rect, window_->ClientSize());
   const platform::Rect now = DrawingBounds(rect);
-  const platform::Rect renew = platform::Union(drawn_, now);
+  const platform::Rect renew = drawn_.Union(now);
   for (const platform::Rect& band : drawing.bands) {
-    const platform::Rect part = platform::Intersection(band, renew);
+    const platform::Rect part = band.Intersection(renew);
     if (!part.IsEmpty()) window_->PaintImage(part.Origin(), dimmed_, part);
   }
   for (std::size_t i = 1; i < drawing.frame.size(); ++i) {

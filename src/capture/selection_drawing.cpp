@@ -11,7 +11,7 @@ constexpr int kFrameGap = 2;     // the frame stands this far outside the select
 constexpr int kLabelRaise = 20;  // the label's top above the selection's top
 
 platform::Rect Clipped(platform::Rect r, platform::Size screen) {
-  return platform::Intersection(r, {0, 0, screen.width, screen.height});
+  return r.Intersection({0, 0, screen.width, screen.height});
 }
 
 void AddBand(std::vector<platform::Rect>& bands, platform::Rect band, platform::Size screen) {
@@ -58,10 +58,10 @@ SelectionDrawing LayOutSelection(platform::Rect selection, platform::Size screen
 platform::Rect DrawingBounds(platform::Rect selection) {
   const platform::Rect s = Normalized(selection);
   // The frame stands outside the selection; the label reaches above and maybe right of it.
-  platform::Rect bounds = platform::Union(platform::Rect{s.left - kFrameGap, s.top - kFrameGap, s.right + kFrameGap,
-                                               s.bottom + kFrameGap},
-                                platform::Rect::FromOriginSize({s.left, s.top - kLabelRaise}, kSizeLabelExtent));
-  for (SelectionHandle handle : kAllHandles) bounds = platform::Union(bounds, HandleBlock(handle, s));
+  platform::Rect bounds =
+      platform::Rect{s.left - kFrameGap, s.top - kFrameGap, s.right + kFrameGap, s.bottom + kFrameGap}.Union(
+          platform::Rect::FromOriginSize({s.left, s.top - kLabelRaise}, kSizeLabelExtent));
+  for (SelectionHandle handle : kAllHandles) bounds = bounds.Union(HandleBlock(handle, s));
   return bounds;
 }
 

@@ -102,6 +102,11 @@ class Capture(ServiceTest):
         self.assertEqual(len(self.overlays("shown")), 1, "Alt+Q during the capture started another")
         self.assertIsNone(self.on_screen("cutmenu"))
 
+    @staticmethod
+    def cut_button(x, y, width):
+        """The main page's screenshot button: in its top bar, right-aligned beside the settings."""
+        return x + width - 110, y + 25
+
     def test_the_page_button_starts_a_capture(self):
         self.logged_in()
         window = self.window("^PlovexQuenta-1001$")

@@ -1,11 +1,12 @@
-// Owns one reference of a GObject (or a GLib value with its own free function).
+// Owns one reference of a GObject, or any other toolkit value with its own free function (a GLib
+// string, a cairo surface, a Pango font description).
 #pragma once
 
 #include <utility>
 
 namespace platform::gtk {
 
-template <typename T, void (*Free)(void*)>
+template <typename T, auto Free>
 class GPtr {
  public:
   GPtr() = default;

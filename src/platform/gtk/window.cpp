@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/primary_monitor.h"
 #include "platform/gtk/title_bar.h"
 #include "platform/gtk/trace.h"
 
@@ -16,15 +17,15 @@ namespace {
 
 constexpr const char* kNoTitle = "";
 
-MouseButton ButtonOf(guint button) {
+}  // namespace
+
+MouseButton ButtonOf(unsigned button) {
   switch (button) {
     case 3: return MouseButton::kRight;
     case 2: return MouseButton::kMiddle;
     default: return MouseButton::kLeft;
   }
 }
-
-}  // namespace
 
 GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_folder)
     : resource_folder_(std::move(resource_folder)) {
@@ -180,9 +181,7 @@ void GtkWindowImpl::CenterOn(const Window* owner) {
     area = owner->GetRect();
   } else {
     GdkRectangle workarea{};
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-    if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-    if (monitor) gdk_monitor_get_geometry(monitor, &workarea);
+    if (GdkMonitor* monitor = PrimaryMonitor(gdk_display_get_default())) gdk_monitor_get_geometry(monitor, &workarea);
     area = Rect::FromOriginSize({workarea.x, workarea.y}, {workarea.width, workarea.height});
   }
   const Rect rect = GetRect();

@@ -72,6 +72,9 @@ class GtkWindowImpl final : public Window {
   std::unique_ptr<Browser> browser_;
 };
 
+// The client's button for an X button number.
+MouseButton ButtonOf(unsigned button);
+
 // The WebKit view filling a window (browser.cpp).
 std::unique_ptr<Browser> MakeBrowser(GtkWidget* window);
 

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/external_dispatch.h"
 #include "capture/capture_dlg.h"
 #include "integration/support/temp_folder.h"
+#include "integration/x11/screen_pixels.h"
 #include "integration/x11/x11_platform.h"
 #include "shell/web_popup_dlg.h"
 #include "support/child_process.h"
@@ -22,59 +21,23 @@ namespace {
 
 using test_support::OutputOf;
 
-// The screen as another X client reads it: RGB bytes row by row.
-class ScreenPicture {
- public:
-  static ScreenPicture Read(platform::Size size) {
-    return {size, OutputOf({"import", "-window", "root", "-depth", "8", "rgb:-"})};
+// Black at alpha 80 of 255 over every pixel.
+platform::Image Darkened(platform::Image picture) {
+  for (std::uint32_t& pixel : picture.pixels) {
+    std::uint32_t dark = pixel & 0xff000000u;
+    for (int shift : {16, 8, 0}) dark |= (((pixel >> shift & 0xff) * 175 + 127) / 255) << shift;
+    pixel = dark;
   }
-  bool complete() const { return bytes_.size() == static_cast<std::size_t>(size_.width) * size_.height * 3; }
-  // Red, green and blue at p, as one number 0xRRGGBB.
-  std::uint32_t At(platform::Point p) const {
-    const std::size_t i = (static_cast<std::size_t>(p.y) * size_.width + p.x) * 3;
-    return std::uint32_t{static_cast<std::uint8_t>(bytes_[i])} << 16 |
-           std::uint32_t{static_cast<std::uint8_t>(bytes_[i + 1])} << 8 | static_cast<std::uint8_t>(bytes_[i + 2]);
-  }
-  platform::Size size() const { return size_; }
-
- private:
-  ScreenPicture(platform::Size size, std::string bytes) : size_(size), bytes_(std::move(bytes)) {}
-  platform::Size size_;
-  std::string bytes_;
-};
-
-// Black at alpha 80 of 255 over a colour.
-std::uint32_t DarkenedRgb(std::uint32_t rgb) {
-  std::uint32_t dark = 0;
-  for (int shift : {16, 8, 0}) dark |= (((rgb >> shift & 0xff) * 175 + 127) / 255) << shift;
-  return dark;
+  return picture;
 }
 
-// A picture whose every pixel tells where it is, so a shifted or mixed-up copy shows.
-void PutKnownPictureOnTheRoot(const std::string& folder, platform::Size size) {
-  const std::string path = folder + "/known.ppm";
-  std::ofstream ppm(path, std::ios::binary);
-  ppm << "P6\n" << size.width << " " << size.height << "\n255\n";
-  for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      ppm.put(static_cast<char>(x * 7)).put(static_cast<char>(y * 5)).put(static_cast<char>(x + y));
-    }
-  }
-  ppm.close();
-  OutputOf({"display", "-window", "root", path});
-}
-
-// Every pixel of the screen inside 'area' (and outside 'except') against what it should show.
-int Mismatches(const ScreenPicture& seen, const platform::Rect& area, const platform::Rect& except,
-               const std::function<std::uint32_t(platform::Point)>& expected) {
-  int wrong = 0;
+// The part of a picture of the screen inside 'area'.
+platform::Image Part(const platform::Image& picture, const platform::Rect& area) {
+  platform::Image part{area.Width(), area.Height(), {}};
   for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) {
-      if (except.Contains({x, y})) continue;
-      if (seen.At({x, y}) != expected({x, y})) ++wrong;
-    }
+    part.pixels.insert(part.pixels.end(), picture.Row(y) + area.left, picture.Row(y) + area.right);
   }
-  return wrong;
+  return part;
 }
 
 class CaptureOnX11Test : public ::testing::Test {
@@ -88,10 +51,16 @@ class CaptureOnX11Test : public ::testing::Test {
 };
 
 TEST_F(CaptureOnX11Test, FreezesTheScreenDarkenedShowsTheSelectionAndGivesTheScreenBack) {
-  test_support::TempFolder folder;
-  const platform::Size size = platform_->screen.PrimarySize();
-  PutKnownPictureOnTheRoot(folder.path(), size);
+  const platform::Size size = DisplaySize();
+  const platform::Rect whole{0, 0, size.width, size.height};
+  // A known picture on the screen, shown by a window of its own under the capture.
+  const platform::Image live = TestPattern(size);
+  std::unique_ptr<platform::Overlay> picture = platform_->ui.CreateOverlay();
+  ASSERT_TRUE(picture);
+  picture->PaintImage({0, 0}, live);
+  picture->Show();
 
+  test_support::TempFolder folder;
   quenta::CExternalDispatch dispatch(folder.path() + "/", {}, "http://127.0.0.1:1");
   const auto nowhere = [](const std::string&) { return false; };
   quenta::CWebPopupDlg menu(platform_->ui, dispatch, nowhere, "cutmenu");
@@ -101,48 +70,50 @@ TEST_F(CaptureOnX11Test, FreezesTheScreenDarkenedShowsTheSelectionAndGivesTheScr
   quenta::CCaptureDlg capture(*platform_, menu, pen_bar, nullptr);
   capture.SetUploadAddress("http://127.0.0.1:1/upload?SS_ID=x");
 
-  const platform::Rect whole{0, 0, size.width, size.height};
   const platform::Rect selection{200, 150, 500, 400};
-  const platform::Rect nothing{};
   UiLoop loop(*platform_);
+  // Without a window manager the loop's window would be mapped over the picture.
+  loop.window().SetRect({-2000, -2000, -1800, -1900});
+  std::string difference;
   std::vector<std::string> failures;
-  ScreenPicture live = ScreenPicture::Read(size);
-  ScreenPicture seen = live;
   int stage = 0;
   // Each stage waits until the screen shows what it should, then acts.
   loop.PollEvery(100, [&] {
-    seen = ScreenPicture::Read(size);
-    if (!seen.complete()) return;
+    const platform::Image seen = ScreenPixels(whole);
     switch (stage) {
-      case 0:  // the live screen, with the loop's own window on it
-        live = seen;
+      case 0:  // the picture is up
+        difference = FirstDifference(seen, live);
+        if (!difference.empty()) return;
         capture.StartCapture(false);
         stage = 1;
         break;
-      case 1:  // the whole screen darkened, frozen as it was
-        if (Mismatches(seen, whole, nothing, [&](platform::Point p) { return DarkenedRgb(live.At(p)); })) return;
-        test_support::OutputOf({"xdotool", "mousemove", "200", "150", "mousedown", "1", "mousemove", "350", "300",
-                                "mousemove", "500", "400", "mouseup", "1"});
+      case 1:  // the whole screen darkened
+        difference = FirstDifference(seen, Darkened(live));
+        if (!difference.empty()) return;
+        OutputOf({"xdotool", "mousemove", "200", "150", "mousedown", "1", "mousemove", "350", "300", "mousemove",
+                  "500", "400", "mouseup", "1"});
         stage = 2;
         break;
-      case 2:  // inside the selection undarkened; far from it still darkened
-        if (Mismatches(seen, selection, nothing, [&](platform::Point p) { return live.At(p); })) return;
-        if (Mismatches(seen, {0, 0, size.width, 100}, nothing, [&](platform::Point p) { return DarkenedRgb(live.At(p)); })) {
+      case 2:  // inside the selection undarkened, far from it still darkened, a handle at its corner
+        difference = FirstDifference(Part(seen, selection), Part(live, selection));
+        if (!difference.empty()) return;
+        if (!FirstDifference(Part(seen, {0, 0, size.width, 100}), Part(Darkened(live), {0, 0, size.width, 100}))
+                 .empty()) {
           failures.push_back("the top band is not the darkened frozen screen");
         }
-        if (seen.At({500, 400}) != 0x00eeee) failures.push_back("no bottom-right handle at the corner");
-        test_support::OutputOf({"xdotool", "key", "Escape"});
+        if (seen.Row(400)[500] != 0xff00eeeeu) failures.push_back("no bottom-right handle at the corner");
+        OutputOf({"xdotool", "key", "Escape"});
         stage = 3;
         break;
       case 3:  // the live screen back
-        if (Mismatches(seen, whole, nothing, [&](platform::Point p) { return live.At(p); })) return;
+        difference = FirstDifference(seen, live);
+        if (!difference.empty()) return;
         stage = 4;
         loop.Finish();
         break;
     }
   });
-  const bool finished = loop.Run();
-  EXPECT_TRUE(finished) << "stuck at stage " << stage;
+  EXPECT_TRUE(loop.Run()) << "stuck at stage " << stage << ": " << difference;
   EXPECT_EQ(failures, std::vector<std::string>{});
   EXPECT_FALSE(capture.active());
 }

@@ -1,28 +1,22 @@
-// The screen as the X server has it: size, pointer, and its pixels.
+// The screen as the X server has it: size, pointer, and its pixels, read every way the backend can.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "integration/support/temp_folder.h"
 #include "support/child_process.h"
+#include "integration/x11/screen_pixels.h"
 #include "integration/x11/x11_platform.h"
 #include "platform/browser.h"
+#include "platform/gtk/screen_grab.h"
 
 namespace x11_test {
 namespace {
 
 using test_support::OutputOf;
-
-// The display's size as another X client reports it.
-platform::Size DisplaySize() {
-  std::istringstream geometry(OutputOf({"xdotool", "getdisplaygeometry"}));
-  platform::Size size;
-  geometry >> size.width >> size.height;
-  return size;
-}
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -110,6 +104,72 @@ TEST_F(ScreenTest, GrabCopiesTheColoursShown) {
   });
   EXPECT_TRUE(loop.Run()) << std::hex << "last grabbed 0x" << grabbed;
   EXPECT_EQ(grabbed, kShown);
+}
+
+// A known picture on the screen (the screenshot window showing it), read back exactly: by each way
+// of reading the server, and by Grab for areas partly off the screen.
+TEST_F(ScreenTest, GrabReadsBackTheShownPictureExactly) {
+  const platform::Image picture = TestPattern(display_);
+  std::unique_ptr<platform::Overlay> overlay = platform_->ui.CreateOverlay();
+  ASSERT_TRUE(overlay);
+  overlay->PaintImage({0, 0}, picture);
+  overlay->Show();
+  const platform::Rect whole{0, 0, display_.width, display_.height};
+  UiLoop loop(*platform_);
+  // Without a window manager the loop's window would be mapped over the picture.
+  loop.window().SetRect({-2000, -2000, -1800, -1900});
+  std::string difference;
+  loop.PollEvery(100, [&] {
+    difference = FirstDifference(platform_->screen.Grab(whole), picture);
+    if (difference.empty()) loop.Finish();
+  });
+  EXPECT_TRUE(loop.Run()) << "Grab of the whole screen, " << difference;
+
+  using platform::gtk::ReadWay;
+  const struct {
+    const char* name;
+    ReadWay way;
+  } ways[] = {
+      {"shared memory", ReadWay::kSharedMemory},
+      {"GetImage", ReadWay::kGetImage},
+      {"pixbuf", ReadWay::kPixbuf},
+  };
+  for (const auto& w : ways) {
+    platform::gtk::RootReader reader(w.way);
+    // Twice: the second read reuses what the first one set up.
+    for (int read_number = 1; read_number <= 2; ++read_number) {
+      platform::Image read = TestPattern({display_.width + 2, display_.height + 1});
+      platform::Image expected = read;
+      for (int y = 0; y < display_.height; ++y) {
+        for (int x = 0; x < display_.width; ++x) expected.Row(y + 1)[x + 2] = picture.Row(y)[x];
+      }
+      ASSERT_TRUE(reader.Read(whole, {2, 1}, read)) << w.name << ", read " << read_number;
+      EXPECT_EQ(FirstDifference(read, expected), "")
+          << w.name << ", read " << read_number << ": into its place and nowhere else";
+    }
+    EXPECT_EQ(reader.way(), w.way) << "this server shares memory with the tests";
+  }
+
+  const platform::Rect areas[] = {
+      {-3, -2, 5, 4},                                                                       // over the top-left corner
+      {display_.width - 4, display_.height - 3, display_.width + 2, display_.height + 1},  // over the bottom-right
+      {100, 50, 117, 61},                                                                   // inside, off the origin
+      {display_.width - 1, 10, display_.width + 5, 11},                                     // one pixel on the screen
+  };
+  for (const platform::Rect& area : areas) {
+    platform::Image expected;
+    expected.width = area.Width();
+    expected.height = area.Height();
+    expected.pixels.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0u);
+    for (int y = 0; y < area.Height(); ++y) {
+      for (int x = 0; x < area.Width(); ++x) {
+        const platform::Point p{area.left + x, area.top + y};
+        if (whole.Contains(p)) expected.Row(y)[x] = picture.Row(p.y)[p.x];
+      }
+    }
+    EXPECT_EQ(FirstDifference(platform_->screen.Grab(area), expected), "")
+        << "area " << area.left << "," << area.top << " " << area.Width() << "x" << area.Height();
+  }
 }
 
 }  // namespace

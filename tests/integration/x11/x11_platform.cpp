@@ -42,17 +42,23 @@ bool UiLoop::Run() {
   ui_.RunModal(*window_);
   window_->KillTimer(kLimitTimer);
   window_->KillTimer(kPollTimer);
+  poll_period_ms_ = 0;
   return !gave_up_;
 }
 
 void UiLoop::PollEvery(int period_ms, std::function<void()> on_tick) {
   on_tick_ = std::move(on_tick);
+  poll_period_ms_ = period_ms;
   window_->SetTimer(kPollTimer, period_ms);
 }
 
 void UiLoop::OnTimer(int timer_id) {
   if (timer_id == kPollTimer) {
     on_tick_();
+    // The period counts from the tick's end: a tick slower than its period (reading the whole
+    // screen) would otherwise be due again at once, and the toolkit, which draws only when no
+    // timer is due, would never draw.
+    if (poll_period_ms_ > 0) window_->SetTimer(kPollTimer, poll_period_ms_);
     return;
   }
   gave_up_ = true;

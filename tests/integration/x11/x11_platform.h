@@ -34,6 +34,7 @@ class UiLoop final : public platform::WindowEvents {
   platform::Ui& ui_;
   std::unique_ptr<platform::Window> window_;
   std::function<void()> on_tick_;
+  int poll_period_ms_ = 0;
   bool gave_up_ = false;
 };
 

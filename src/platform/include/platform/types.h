@@ -35,22 +35,20 @@ struct Rect {
   Point Origin() const { return {left, top}; }
   bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  // The part that lies in both; empty when they do not meet.
+  Rect Intersection(const Rect& other) const {
+    return {left > other.left ? left : other.left, top > other.top ? top : other.top,
+            right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom};
+  }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect Union(const Rect& other) const {
+    if (IsEmpty()) return other;
+    if (other.IsEmpty()) return *this;
+    return {left < other.left ? left : other.left, top < other.top ? top : other.top,
+            right > other.right ? right : other.right, bottom > other.bottom ? bottom : other.bottom};
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
-
-// Where both lie; empty (IsEmpty) when they do not meet.
-inline Rect Intersection(const Rect& a, const Rect& b) {
-  return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-          a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-}
-
-// The smallest rectangle holding both; an empty one adds nothing.
-inline Rect Union(const Rect& a, const Rect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-          a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
-}
 
 // An item of a menu; command 0 is a separator.
 struct MenuItem {

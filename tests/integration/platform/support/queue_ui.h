@@ -14,6 +14,7 @@ namespace quenta::test {
 class QueueUi final : public platform::Ui {
  public:
   std::unique_ptr<platform::Window> CreateWindow(const platform::WindowSetup&) override { return nullptr; }
+  std::unique_ptr<platform::Overlay> CreateOverlay() override { return nullptr; }
   void RunModal(platform::Window&) override { std::abort(); }
   void Post(std::function<void()> task) override;
   void ShowMessageBox(const platform::Window*, std::string_view, std::string_view) override { std::abort(); }

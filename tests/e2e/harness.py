@@ -197,9 +197,19 @@ class Desktop:
                       self.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.split())
         return tuple(int(fields[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def client_area(self, window):
+        """(x, y, width, height) of a window's own area on the screen, inside any frame the window
+        manager put around it."""
+        fields = {}
+        for line in self.run(["xwininfo", "-id", window]).stdout.splitlines():
+            name, _, value = line.strip().partition(":")
+            fields[name] = value.strip()
+        return tuple(int(fields[key]) for key in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def pixels(self, x, y, width, height):
-        """The screen's pixels in a rectangle, as raw RGB bytes."""
-        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "rgb:-"],
+        """The screen's pixels in a rectangle, as raw RGB bytes, one byte a channel."""
+        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
                               env=self.env, check=True, capture_output=True, timeout=TIMEOUT).stdout
 
     def screenshot(self, path):

@@ -33,9 +33,25 @@ class Capture(ServiceTest):
     def overlays(self, state):
         return [line for line in self.client.trace() if line[:2] == ["overlay", state]]
 
-    def wait_for_screen(self, check, what):
-        """The screen once check(screen) holds; screens are read until it does."""
-        return wait_until(lambda: (lambda screen: check(screen) and screen)(self.screen()), what=what)
+    def wait_for_screen(self, check):
+        """The screen once check(screen) holds, or the last one read when it never does: the
+        assertions that follow say what is wrong with it."""
+        last = []
+
+        def holds():
+            last[:] = [self.screen()]
+            return check(last[0])
+
+        wait_until(holds, fail=False)
+        return last[0]
+
+    def expect_pixels(self, expected):
+        """Waits until every ((x, y), rgb) of expected shows on the screen; the screen is drawn
+        in parts, so one right pixel says nothing of the others. Returns that screen."""
+        screen = self.wait_for_screen(lambda s: all(self.at(s, *p) == rgb for p, rgb in expected))
+        for p, rgb in expected:
+            self.assertEqual(self.at(screen, *p), rgb, p)
+        return screen
 
     def click(self, x, y):
         self.desktop.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])
@@ -57,25 +73,22 @@ class Capture(ServiceTest):
         self.window("^PlovexQuenta$")
         self.desktop.run(["xdotool", "key", "alt+q"])
         self.logged_in()
+        self.assertTrue(self.client.has("hotkey", "pressed"), "the key never reached the client")
         self.assertEqual(self.overlays("shown"), [], "a capture started before login")
 
         live = self.screen()
         self.desktop.run(["xdotool", "key", "alt+q"])
         self.client.wait_for("overlay", "shown")
-        frozen = self.wait_for_screen(lambda s: s == darkened(live), "the whole screen darkened")
+        frozen = self.wait_for_screen(lambda s: s == darkened(live))
         self.assertEqual(frozen, darkened(live))
 
         # A selection from (100, 100) to (400, 300): undarkened inside, its menu below its right end.
         self.drag((100, 100), (400, 300))
         self.assert_placed_as_traced(self.client, "cutmenu")
         self.assertEqual(self.on_screen("cutmenu"), (400 - 348, 300 + 8, *MENU_SIZE))
-        selected = self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(live, 150, 150),
-                                        "the selection undarkened")
-        for x, y in [(100, 100), (399, 299), (250, 200)]:
-            self.assertEqual(self.at(selected, x, y), self.at(live, x, y), (x, y))
-        for x, y in [(90, 90), (600, 500), (401, 200)]:
-            self.assertEqual(self.at(selected, x, y), darkened(self.at(live, x, y)), (x, y))
-        self.assertEqual(self.at(selected, 400, 300), bytes((0, 238, 238)), "the bottom-right handle")
+        self.expect_pixels([((400, 300), bytes((0, 238, 238)))]  # the bottom-right handle
+                           + [(p, self.at(live, *p)) for p in [(100, 100), (399, 299), (250, 200)]]
+                           + [(p, darkened(self.at(live, *p))) for p in [(90, 90), (600, 500), (405, 200)]])
 
         # Alt+Q while the capture runs is nothing: no second window, the selection stays.
         self.desktop.run(["xdotool", "key", "alt+q"])
@@ -86,32 +99,44 @@ class Capture(ServiceTest):
         wait_until(lambda: "initDrawPath(1)" in self.scripts(self.client, "cutmenutool"), what="the tool chosen")
         before_stroke = self.screen()
         self.drag((150, 150), (250, 250))
-        drawn = self.wait_for_screen(lambda s: self.at(s, 150, 150) == bytes((255, 0, 0)), "the rectangle")
-        self.assertEqual(self.at(drawn, 200, 150), bytes((255, 0, 0)), "its top edge")
-        self.assertEqual(self.at(drawn, 200, 200), self.at(before_stroke, 200, 200), "hollow")
+        red = bytes((255, 0, 0))
+        # Its corner and top edge in the pen's colour, hollow inside.
+        self.expect_pixels([((150, 150), red), ((200, 150), red), ((200, 200), self.at(before_stroke, 200, 200))])
 
         # "undo" takes it back.
         self.click(menu_x + 179, menu_y + 17)
-        undone = self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(before_stroke, 150, 150), "the undo")
-        self.assertEqual(undone[:WIDTH * 290 * 3], before_stroke[:WIDTH * 290 * 3])
+        undone = self.wait_for_screen(lambda s: s[:WIDTH * 290 * 3] == before_stroke[:WIDTH * 290 * 3])
+        self.assertEqual(undone[:WIDTH * 290 * 3], before_stroke[:WIDTH * 290 * 3], "the rows above the menu")
 
         # Escape ends it: the live screen is back, and there was only ever one capture window.
         self.desktop.run(["xdotool", "key", "Escape"])
         self.client.wait_for("overlay", "hidden")
-        self.wait_for_screen(lambda s: self.at(s, 150, 150) == self.at(live, 150, 150), "the live screen")
+        self.expect_pixels([(p, self.at(live, *p)) for p in [(150, 150), (90, 90), (600, 500), (400, 300)]])
         self.assertEqual(len(self.overlays("shown")), 1, "Alt+Q during the capture started another")
         self.assertIsNone(self.on_screen("cutmenu"))
 
     @staticmethod
-    def cut_button(x, y, width):
-        """The main page's screenshot button: in its top bar, right-aligned beside the settings."""
-        return x + width - 110, y + 25
+    def cut_button(x, y, width, height):
+        """The main page's screenshot button, in its top bar right-aligned beside the settings, in a
+        window of x, y, width, height: the toolkit draws the title bar and an even border around the
+        960 x 720 page itself."""
+        border = (width - 960) // 2
+        page_left, page_top = x + border, y + height - border - 720
+        return page_left + 960 - 110, page_top + 25
 
     def test_the_page_button_starts_a_capture(self):
         self.logged_in()
         window = self.window("^PlovexQuenta-1001$")
-        x, y, width, _ = self.desktop.geometry(window)
-        self.click(*self.cut_button(x, y, width))
+        # Where the window manager leaves it, once it stops moving it.
+        seen = []
+
+        def settled():
+            seen.append(self.desktop.client_area(window))
+            return len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]
+
+        wait_until(settled, what="the main window in its place")
+        x, y, width, height = seen[-1]
+        self.click(*self.cut_button(x, y, width, height))
         self.client.wait_for("overlay", "shown")
         self.assertTrue(self.client.has("browser", "page-call", "17"), "CB_CutPic")
         self.desktop.run(["xdotool", "key", "Escape"])

@@ -5,7 +5,7 @@ back, and Escape gives the live screen back. The screen is read back from the X 
 import os
 import unittest
 
-from harness import ServiceTest, wait_until
+from harness import BUILD_DIR, ServiceTest, wait_until
 
 WIDTH, HEIGHT = 1280, 800
 MENU_SIZE = (348, 34)
@@ -76,6 +76,9 @@ class Capture(ServiceTest):
         self.assertTrue(self.client.has("hotkey", "pressed"), "the key never reached the client")
         self.assertEqual(self.overlays("shown"), [], "a capture started before login")
 
+        # The pointer rests off the main window, as it will when the capture ends, so no hover
+        # effect of the page makes the live screen differ.
+        self.desktop.run(["xdotool", "mousemove", "5", "790"])
         live = self.screen()
         self.desktop.run(["xdotool", "key", "alt+q"])
         self.client.wait_for("overlay", "shown")
@@ -109,11 +112,45 @@ class Capture(ServiceTest):
         self.assertEqual(undone[:WIDTH * 290 * 3], before_stroke[:WIDTH * 290 * 3], "the rows above the menu")
 
         # Escape ends it: the live screen is back, and there was only ever one capture window.
-        self.desktop.run(["xdotool", "key", "Escape"])
+        self.desktop.run(["xdotool", "mousemove", "5", "790", "key", "Escape"])
         self.client.wait_for("overlay", "hidden")
         self.expect_pixels([(p, self.at(live, *p)) for p in [(150, 150), (90, 90), (600, 500), (400, 300)]])
         self.assertEqual(len(self.overlays("shown")), 1, "Alt+Q during the capture started another")
         self.assertIsNone(self.on_screen("cutmenu"))
+
+    def test_an_arrow_and_typed_text_mark_the_selection(self):
+        self.logged_in()
+        self.desktop.run(["xdotool", "key", "alt+q"])
+        self.client.wait_for("overlay", "shown")
+        self.drag((200, 150), (700, 450))
+        self.assert_placed_as_traced(self.client, "cutmenu")
+        menu_x, menu_y = 700 - 348, 450 + 8
+        red = bytes((255, 0, 0))
+
+        # The arrow: its shaft from the press to the release, its barbs at the release.
+        self.click(menu_x + 108, menu_y + 17)
+        wait_until(lambda: "initDrawPath(4)" in self.scripts(self.client, "cutmenutool"), what="the arrow tool")
+        self.drag((250, 400), (450, 200))
+        self.expect_pixels([((250, 400), red), ((350, 300), red), ((449, 201), red)])
+
+        # The text: a box where the user clicks, typed into in Chinese and English, drawn in the
+        # text colour when the next press ends it.
+        self.click(menu_x + 138, menu_y + 17)
+        wait_until(lambda: "initDrawPath(5)" in self.scripts(self.client, "cutmenutool"), what="the text tool")
+        box = (500, 250, 680, 300)  # where the box opens, with room for the text
+        before_text = self.screen()
+        self.click(box[0] + 5, box[1] + 8)
+        self.desktop.run(["xdotool", "type", "--delay", "50", "你好 ok"])
+        self.click(650, 420)  # ends the text
+
+        def text_drawn(screen):
+            return any(self.at(screen, x, y) == red and self.at(before_text, x, y) != red
+                       for y in range(box[1], box[3]) for x in range(box[0], box[2]))
+
+        self.assertTrue(text_drawn(self.wait_for_screen(text_drawn)), "no red text where the box was")
+        self.desktop.screenshot(os.path.join(BUILD_DIR, "e2e-capture-marked.png"))
+        self.desktop.run(["xdotool", "key", "Escape"])
+        self.client.wait_for("overlay", "hidden")
 
     @staticmethod
     def cut_button(x, y, width, height):

@@ -236,6 +236,7 @@ void CCaptureDlg::QuitCapture() {
   frozen_ = {};
   dimmed_ = {};
   work_ = {};
+  platform_.screen.ReleaseGrabMemory();
   canvas_.Attach(nullptr);
   window_->Hide();
   // The window goes once the event that ended the capture has been handled: it may be that

@@ -1,36 +1,36 @@
 #include "capture/frozen_screen.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstring>
 
 namespace quenta {
 namespace {
 
-constexpr int kKept = 255 - kDarkeningAlpha;
+constexpr std::uint32_t kKept = 255 - kDarkeningAlpha;
 
-const std::array<std::uint8_t, 256>& DarkeningTable() {
-  static const std::array<std::uint8_t, 256> table = [] {
-    std::array<std::uint8_t, 256> values{};
-    for (int c = 0; c < 256; ++c) values[c] = static_cast<std::uint8_t>((c * kKept + 127) / 255);
-    return values;
-  }();
-  return table;
+// Two channels 16 bits apart at once, each c * kept / 255 rounded: the products stay below 65536,
+// where (v + 1 + (v >> 8)) >> 8 is v / 255 exactly. Loops of this vectorise.
+std::uint32_t DarkenedLanes(std::uint32_t lanes) {
+  const std::uint32_t v = lanes * kKept + 0x007f007fu;
+  return ((v + 0x00010001u + (v >> 8 & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
 }
 
 }  // namespace
 
-std::uint8_t DarkenedChannel(std::uint8_t channel) { return DarkeningTable()[channel]; }
+std::uint8_t DarkenedChannel(std::uint8_t channel) {
+  return static_cast<std::uint8_t>((channel * kKept + 127) / 255);
+}
 
 platform::Image Darkened(const platform::Image& picture) {
-  const auto& table = DarkeningTable();
   platform::Image dark{picture.width, picture.height, {}};
   dark.pixels.resize(picture.pixels.size());
-  std::transform(picture.pixels.begin(), picture.pixels.end(), dark.pixels.begin(), [&table](std::uint32_t p) {
-    return (p & 0xff000000u) | std::uint32_t{table[p >> 16 & 0xff]} << 16 |
-           std::uint32_t{table[p >> 8 & 0xff]} << 8 | table[p & 0xff];
-  });
+  const std::uint32_t* from = picture.pixels.data();
+  std::uint32_t* to = dark.pixels.data();
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t p = from[i];
+    to[i] = (p & 0xff000000u) | DarkenedLanes(p & 0x00ff00ffu) | DarkenedLanes(p >> 8 & 0xffu) << 8;
+  }
   return dark;
 }
 

@@ -73,6 +73,8 @@ class X11Screen final : public Screen {
     return image;
   }
 
+  void ReleaseGrabMemory() override { reader_.Release(); }
+
  private:
   GdkRectangle MonitorArea(void (*area_of)(GdkMonitor*, GdkRectangle*)) const {
     GdkRectangle area{};

@@ -201,4 +201,6 @@ bool RootReader::Read(const Rect& area, Point at, Image& image) {
   return ReadThroughPixbuf(display, area, at, image);
 }
 
+void RootReader::Release() { shared_.reset(); }
+
 }  // namespace platform::gtk

@@ -33,6 +33,8 @@ class RootReader {
   // it (the server refused, or the pixels are not laid out as it needs). A server that cannot
   // share memory with this process (one on another machine) is read with GetImage from then on.
   bool Read(const Rect& area, Point at, Image& image);
+  // Lets the kept segment go; the next shared read sets one up again.
+  void Release();
 
  private:
   class SharedImage;

@@ -188,6 +188,7 @@ TEST_F(CaptureWindowTest, RightClickClearsThenQuitsAndTheScreenPicturesGo) {
     EXPECT_FALSE(dlg_->capture().active());
     EXPECT_FALSE(Overlay().IsVisible());
     EXPECT_TRUE(dlg_->capture().work_image().pixels.empty());
+    EXPECT_EQ(instance_.screen.grab_releases(), 1) << "what the grab kept goes with the capture";
     instance_.ui.RunPending();
     EXPECT_EQ(instance_.ui.overlay(), nullptr);
   });

@@ -20,6 +20,18 @@ TEST(FrozenScreenTest, DarkensEachChannelByTheConstantAlpha) {
   };
   for (const auto& c : cases) EXPECT_EQ(DarkenedChannel(static_cast<std::uint8_t>(c.channel)), c.expected) << c.channel;
 
+  // Every channel value in every channel's place: the whole picture follows the one-channel rule.
+  platform::Image all{256, 3, {}};
+  for (std::uint32_t place : {16u, 8u, 0u}) {
+    for (std::uint32_t c = 0; c < 256; ++c) all.pixels.push_back(0xff000000u | c << place);
+  }
+  const platform::Image all_dark = Darkened(all);
+  for (std::size_t i = 0; i < all.pixels.size(); ++i) {
+    const std::uint32_t place = 16 - 8 * static_cast<std::uint32_t>(i / 256);
+    const std::uint32_t expected = 0xff000000u | std::uint32_t{DarkenedChannel(static_cast<std::uint8_t>(i % 256))} << place;
+    ASSERT_EQ(all_dark.pixels[i], expected) << i;
+  }
+
   const platform::Image picture{2, 1, {0xffff8000u, 0xff0a141eu}};
   const platform::Image dark = Darkened(picture);
   EXPECT_EQ(dark.width, 2);

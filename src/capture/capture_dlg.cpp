@@ -1,5 +1,6 @@
 #include "capture/capture_dlg.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -175,9 +176,18 @@ void CCaptureDlg::Run(const CaptureSteps& steps, platform::Point p) {
 }
 
 void CCaptureDlg::Freeze() {
-  dimmed_ = Darkened(frozen_);
-  window_->PaintImage({0, 0}, dimmed_);
+  PaintDimmed(platform::Rect::FromOriginSize({0, 0}, window_->ClientSize()));
   drawn_ = {};
+}
+
+// The darkened screen is made as it is painted, a strip at a time: no second picture of the whole
+// screen is made or kept, and each strip is still in the cache when it is copied.
+void CCaptureDlg::PaintDimmed(const platform::Rect& area) {
+  constexpr int kStripRows = 64;
+  for (int top = area.top; top < area.bottom; top += kStripRows) {
+    const platform::Rect strip{area.left, top, area.right, std::min(top + kStripRows, area.bottom)};
+    window_->PaintImage(strip.Origin(), Darkened(frozen_, strip));
+  }
 }
 
 // Only what the old and the new drawing cover is renewed: the dimmed screen around the selection,
@@ -189,7 +199,7 @@ void CCaptureDlg::DrawSelection() {
   const platform::Rect renew = drawn_.Union(now);
   for (const platform::Rect& band : drawing.bands) {
     const platform::Rect part = band.Intersection(renew);
-    if (!part.IsEmpty()) window_->PaintImage(part.Origin(), dimmed_, part);
+    if (!part.IsEmpty()) PaintDimmed(part);
   }
   for (std::size_t i = 1; i < drawing.frame.size(); ++i) {
     window_->Line(kSelectionFrameColour, 1, drawing.frame[i - 1], drawing.frame[i]);
@@ -224,8 +234,7 @@ void CCaptureDlg::ClearSelection() {
   // So the menu shows no tool as chosen.
   toolbar_.Refresh();
   work_ = {};
-  window_->PaintImage({0, 0}, dimmed_);
-  drawn_ = {};
+  Freeze();
 }
 
 void CCaptureDlg::QuitCapture() {
@@ -234,7 +243,6 @@ void CCaptureDlg::QuitCapture() {
   if (!window_) return;
   // The screen's pictures live only as long as the capture.
   frozen_ = {};
-  dimmed_ = {};
   work_ = {};
   platform_.screen.ReleaseGrabMemory();
   canvas_.Attach(nullptr);

@@ -67,6 +67,7 @@ class CCaptureDlg final : public platform::OverlayEvents {
   // Carries out the steps in order; 'p' is the pointer of the event that asked for them.
   void Run(const CaptureSteps& steps, platform::Point p);
   void Freeze();
+  void PaintDimmed(const platform::Rect& area);
   void DrawSelection();
   void PaintSelectionImage();
   void ShowToolbar();
@@ -90,7 +91,6 @@ class CCaptureDlg final : public platform::OverlayEvents {
   Annotation annotation_{canvas_};
   std::unique_ptr<platform::Overlay> window_;
   platform::Image frozen_;
-  platform::Image dimmed_;
   platform::Image work_;
   // What the last drawing of the selection covered, renewed with the next one.
   platform::Rect drawn_;

@@ -22,18 +22,6 @@ std::uint8_t DarkenedChannel(std::uint8_t channel) {
   return static_cast<std::uint8_t>((channel * kKept + 127) / 255);
 }
 
-platform::Image Darkened(const platform::Image& picture) {
-  platform::Image dark{picture.width, picture.height, {}};
-  dark.pixels.resize(picture.pixels.size());
-  const std::uint32_t* from = picture.pixels.data();
-  std::uint32_t* to = dark.pixels.data();
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    const std::uint32_t p = from[i];
-    to[i] = (p & 0xff000000u) | DarkenedLanes(p & 0x00ff00ffu) | DarkenedLanes(p >> 8 & 0xffu) << 8;
-  }
-  return dark;
-}
-
 platform::Image CutOut(const platform::Image& picture, const platform::Rect& area) {
   platform::Image part{std::max(area.Width(), 0), std::max(area.Height(), 0), {}};
   part.pixels.assign(static_cast<std::size_t>(part.width) * part.height, 0u);
@@ -43,6 +31,14 @@ platform::Image CutOut(const platform::Image& picture, const platform::Rect& are
   for (int y = std::max(area.top, 0); y < std::min(area.bottom, picture.height); ++y) {
     std::memcpy(part.Row(y - area.top) + (left - area.left), picture.Row(y) + left,
                 static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+  }
+  return part;
+}
+
+platform::Image Darkened(const platform::Image& picture, const platform::Rect& area) {
+  platform::Image part = CutOut(picture, area);
+  for (std::uint32_t& p : part.pixels) {
+    p = (p & 0xff000000u) | DarkenedLanes(p & 0x00ff00ffu) | DarkenedLanes(p >> 8 & 0xffu) << 8;
   }
   return part;
 }

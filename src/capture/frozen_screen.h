@@ -1,5 +1,4 @@
-// The frozen screen's pictures: the darkened copy shown around the selection, and the cut-outs of
-// the undarkened one shown inside it.
+// Parts of the frozen screen: darkened around the selection, as they are inside it.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +14,10 @@ inline constexpr int kDarkeningAlpha = 80;
 // One colour channel under the black: c * (255 - 80) / 255, rounded to the nearest.
 std::uint8_t DarkenedChannel(std::uint8_t channel);
 
-// The picture with every pixel darkened; alpha stays as it is.
-platform::Image Darkened(const platform::Image& picture);
-
 // The part 'area' of the picture; where 'area' leaves the picture the pixels are 0 (black, empty).
 platform::Image CutOut(const platform::Image& picture, const platform::Rect& area);
+
+// The same part with every pixel darkened; alpha stays as it is.
+platform::Image Darkened(const platform::Image& picture, const platform::Rect& area);
 
 }  // namespace quenta

@@ -51,7 +51,9 @@ class CaptureWindowTest : public testing::MainWindowFixture {
 
   // What the fake screen shows at p, undarkened and darkened.
   std::uint32_t Live(Point p) const { return instance_.screen.Grab({p.x, p.y, p.x + 1, p.y + 1}).pixels[0]; }
-  std::uint32_t Dimmed(Point p) const { return Darkened(instance_.screen.Grab({p.x, p.y, p.x + 1, p.y + 1})).pixels[0]; }
+  std::uint32_t Dimmed(Point p) const {
+    return Darkened(instance_.screen.Grab({p.x, p.y, p.x + 1, p.y + 1}), {0, 0, 1, 1}).pixels[0];
+  }
 
   void PageDraws(FakeWindow& window, int value, const std::string& colour, int tool) {
     window.browser().CallFromPage("CB_CutPicDraw", {std::to_string(value), colour, std::to_string(tool)});
@@ -89,7 +91,8 @@ TEST_F(CaptureWindowTest, ShowsTheWholeScreenDarkenedAtOnce) {
     window.browser().CallFromPage("CB_CutPic", {});
     const platform::Size size = Overlay().ClientSize();
     EXPECT_EQ(size, platform::fake::FakeScreen::kSize) << "the window covers the primary screen";
-    EXPECT_EQ(Overlay().content().pixels, Darkened(instance_.screen.Grab({0, 0, size.width, size.height})).pixels);
+    const Rect whole{0, 0, size.width, size.height};
+    EXPECT_EQ(Overlay().content().pixels, Darkened(instance_.screen.Grab(whole), whole).pixels);
     EXPECT_EQ(Overlay().cursor(), platform::OverlayCursor::kOwnArrow);
   });
 }

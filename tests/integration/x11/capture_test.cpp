@@ -40,18 +40,10 @@ platform::Image Part(const platform::Image& picture, const platform::Rect& area)
   return part;
 }
 
-class CaptureOnX11Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform_ = X11Platform();
-    if (!platform_) GTEST_SKIP() << "needs an X display";
-  }
-
-  platform::Platform* platform_ = nullptr;
-};
+using CaptureOnX11Test = DisplayTest;
 
 TEST_F(CaptureOnX11Test, FreezesTheScreenDarkenedShowsTheSelectionAndGivesTheScreenBack) {
-  const platform::Size size = DisplaySize();
+  const platform::Size size = display_;
   const platform::Rect whole{0, 0, size.width, size.height};
   // A known picture on the screen, shown by a window of its own under the capture.
   const platform::Image live = TestPattern(size);
@@ -72,8 +64,7 @@ TEST_F(CaptureOnX11Test, FreezesTheScreenDarkenedShowsTheSelectionAndGivesTheScr
 
   const platform::Rect selection{200, 150, 500, 400};
   UiLoop loop(*platform_);
-  // Without a window manager the loop's window would be mapped over the picture.
-  loop.window().SetRect({-2000, -2000, -1800, -1900});
+  loop.KeepOffScreen();
   std::string difference;
   std::vector<std::string> failures;
   int stage = 0;

@@ -28,7 +28,6 @@ using test_support::OutputOf;
 
 constexpr const char* kOverlayName = "Quenta screenshot";
 constexpr unsigned kKeyX = 'x';
-constexpr Rect kOffScreen{-2000, -2000, -1800, -1900};
 // Colours with red in the lowest byte, each channel different, so a swap of red and blue shows.
 constexpr RgbColour kBackground = 0x204060;
 constexpr RgbColour kInk = 0x10c0f0;
@@ -65,17 +64,13 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public DisplayTest {
  protected:
   void SetUp() override {
-    platform_ = X11Platform();
-    if (!platform_) GTEST_SKIP() << "needs an X display";
-    display_ = DisplaySize();
-    ASSERT_GT(display_.width, 0) << "xdotool getdisplaygeometry gave nothing";
+    DisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     loop_ = std::make_unique<UiLoop>(*platform_);
-    // Without a window manager the loop's window is mapped on top at each run; off the screen it
-    // covers nothing the tests look at.
-    loop_->window().SetRect(kOffScreen);
+    loop_->KeepOffScreen();
   }
 
   std::unique_ptr<platform::Overlay> NewOverlay() {
@@ -106,8 +101,6 @@ class OverlayTest : public ::testing::Test {
                     [] { OutputOf({"xdotool", "key", "Escape"}); });
   }
 
-  platform::Platform* platform_ = nullptr;
-  platform::Size display_;
   Recorder recorder_;
   std::unique_ptr<UiLoop> loop_;
 };

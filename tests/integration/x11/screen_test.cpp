@@ -18,18 +18,7 @@ namespace {
 
 using test_support::OutputOf;
 
-class ScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform_ = X11Platform();
-    if (!platform_) GTEST_SKIP() << "needs an X display";
-    display_ = DisplaySize();
-    ASSERT_GT(display_.width, 0) << "xdotool getdisplaygeometry gave nothing";
-  }
-
-  platform::Platform* platform_ = nullptr;
-  platform::Size display_;
-};
+using ScreenTest = DisplayTest;
 
 TEST_F(ScreenTest, PrimaryScreenIsTheDisplayAndHoldsTheWorkArea) {
   const platform::Screen& screen = platform_->screen;
@@ -116,8 +105,7 @@ TEST_F(ScreenTest, GrabReadsBackTheShownPictureExactly) {
   overlay->Show();
   const platform::Rect whole{0, 0, display_.width, display_.height};
   UiLoop loop(*platform_);
-  // Without a window manager the loop's window would be mapped over the picture.
-  loop.window().SetRect({-2000, -2000, -1800, -1900});
+  loop.KeepOffScreen();
   std::string difference;
   loop.PollEvery(100, [&] {
     difference = FirstDifference(platform_->screen.Grab(whole), picture);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "integration/x11/screen_pixels.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace x11_test {
@@ -63,6 +64,13 @@ void UiLoop::OnTimer(int timer_id) {
   }
   gave_up_ = true;
   Finish();
+}
+
+void DisplayTest::SetUp() {
+  platform_ = X11Platform();
+  if (!platform_) GTEST_SKIP() << "needs an X display";
+  display_ = DisplaySize();
+  ASSERT_GT(display_.width, 0) << "xdotool getdisplaygeometry gave nothing";
 }
 
 }  // namespace x11_test

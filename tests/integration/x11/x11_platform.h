@@ -1,6 +1,8 @@
 // The real backend on the test's X display, and a way to run its event loop until a test is done.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,9 @@ class UiLoop final : public platform::WindowEvents {
   explicit UiLoop(platform::Platform& platform, const std::string& title = "x11 test");
 
   platform::Window& window() { return *window_; }
+  // Without a window manager the loop's window is mapped on top at each run; off the screen it
+  // covers nothing a test looks at.
+  void KeepOffScreen() { window_->SetRect({-2000, -2000, -1800, -1900}); }
   // False when the limit ended the run.
   bool Run();
   void Finish() { window_->EndModal(); }
@@ -36,6 +41,16 @@ class UiLoop final : public platform::WindowEvents {
   std::function<void()> on_tick_;
   int poll_period_ms_ = 0;
   bool gave_up_ = false;
+};
+
+// A test on the real backend and the display's size as another X client sees it; skipped without
+// a display.
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  platform::Platform* platform_ = nullptr;
+  platform::Size display_;
 };
 
 }  // namespace x11_test

@@ -46,7 +46,10 @@ CCaptureDlg::CCaptureDlg(platform::Platform& platform, CWebPopupDlg& toolbar, CW
                          std::function<void()> hide_main)
     : platform_(platform), toolbar_(toolbar), pen_bar_(pen_bar), hide_main_(std::move(hide_main)) {}
 
-CCaptureDlg::~CCaptureDlg() { canvas_.Attach(nullptr); }
+CCaptureDlg::~CCaptureDlg() {
+  canvas_.Attach(nullptr);
+  if (window_) window_->SetEvents(nullptr);
+}
 
 void CCaptureDlg::StartCapture(bool from_hot_key) {
   const CaptureSteps steps = selection_.Start(from_hot_key, !upload_address_.empty());
@@ -246,6 +249,7 @@ void CCaptureDlg::QuitCapture() {
   work_ = {};
   platform_.screen.ReleaseGrabMemory();
   canvas_.Attach(nullptr);
+  window_->SetEvents(nullptr);
   window_->Hide();
   // The window goes once the event that ended the capture has been handled: it may be that
   // event's own window.

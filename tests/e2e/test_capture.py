@@ -3,6 +3,7 @@ the screen darkened, a drag makes a selection with its menu below, a rectangle i
 back, and Escape gives the live screen back. The screen is read back from the X server."""
 
 import os
+import time
 import unittest
 
 from harness import BUILD_DIR, ServiceTest, wait_until
@@ -32,6 +33,16 @@ class Capture(ServiceTest):
 
     def overlays(self, state):
         return [line for line in self.client.trace() if line[:2] == ["overlay", state]]
+
+    def live_screen(self):
+        """The screen, and the offsets of the pixels that held still over longer than a caret's
+        blink: a blinking caret in the page is not the capture's doing. Nearly all must."""
+        first = self.screen()
+        time.sleep(0.7)
+        second = self.screen()
+        still = [i for i in range(0, len(second), 3) if first[i:i + 3] == second[i:i + 3]]
+        self.assertGreater(len(still), 0.99 * WIDTH * HEIGHT, "the screen keeps changing")
+        return second, still
 
     def wait_for_screen(self, check):
         """The screen once check(screen) holds, or the last one read when it never does: the
@@ -79,11 +90,13 @@ class Capture(ServiceTest):
         # The pointer rests off the main window, as it will when the capture ends, so no hover
         # effect of the page makes the live screen differ.
         self.desktop.run(["xdotool", "mousemove", "5", "790"])
-        live = self.screen()
+        live, still = self.live_screen()
         self.desktop.run(["xdotool", "key", "alt+q"])
         self.client.wait_for("overlay", "shown")
-        frozen = self.wait_for_screen(lambda s: s == darkened(live))
-        self.assertEqual(frozen, darkened(live))
+        dark = darkened(live)
+        frozen = self.wait_for_screen(lambda s: all(s[i:i + 3] == dark[i:i + 3] for i in still))
+        wrong = [i // 3 for i in still if frozen[i:i + 3] != dark[i:i + 3]]
+        self.assertEqual(wrong[:5], [], "pixels (as y * width + x) not the darkened live screen")
 
         # A selection from (100, 100) to (400, 300): undarkened inside, its menu below its right end.
         self.drag((100, 100), (400, 300))

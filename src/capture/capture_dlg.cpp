@@ -157,7 +157,7 @@ void CCaptureDlg::Run(const CaptureSteps& steps, platform::Point p) {
         window_->Show();
         ChooseCursor();
         break;
-      case CaptureStep::kFreeze: Freeze(); break;
+      case CaptureStep::kFreeze: PaintDimmedScreen(); break;
       case CaptureStep::kDrawSelection: DrawSelection(); break;
       case CaptureStep::kHideToolbar: toolbar_.Hide(); break;
       case CaptureStep::kShowToolbar: ShowToolbar(); break;
@@ -178,7 +178,7 @@ void CCaptureDlg::Run(const CaptureSteps& steps, platform::Point p) {
   }
 }
 
-void CCaptureDlg::Freeze() {
+void CCaptureDlg::PaintDimmedScreen() {
   PaintDimmed(platform::Rect::FromOriginSize({0, 0}, window_->ClientSize()));
   drawn_ = {};
 }
@@ -237,7 +237,7 @@ void CCaptureDlg::ClearSelection() {
   // So the menu shows no tool as chosen.
   toolbar_.Refresh();
   work_ = {};
-  Freeze();
+  PaintDimmedScreen();
 }
 
 void CCaptureDlg::QuitCapture() {

@@ -66,7 +66,7 @@ class CCaptureDlg final : public platform::OverlayEvents {
  private:
   // Carries out the steps in order; 'p' is the pointer of the event that asked for them.
   void Run(const CaptureSteps& steps, platform::Point p);
-  void Freeze();
+  void PaintDimmedScreen();
   void PaintDimmed(const platform::Rect& area);
   void DrawSelection();
   void PaintSelectionImage();

@@ -12,12 +12,11 @@ its own quenta-service with its main window hidden), the PSS of the client's own
 The goal: PSS after N within 2 MiB of before. Beside PSS, its anonymous and shared part, which other programs
 on the machine do not move."""
 
-import argparse
 import contextlib
 import sys
 import time
 
-from capture_stage import Stage
+from capture_stage import Stage, parse_arguments
 from capture_tools import Client
 from harness_loader import load_harness
 from idle_and_messages import SETTLE, own_kib
@@ -28,17 +27,12 @@ DURING = 1.0  # seconds the darkened screen has shown before its memory is read
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("build_dir")
-    parser.add_argument("--captures", type=int, default=20, help="captures in all (default 20)")
-    args = parser.parse_args()
-    if args.captures < 1:
-        sys.exit("--captures must be at least 1")
-    harness = load_harness(args.build_dir, "capture_observer")
+    build_dir, captures = parse_arguments(__doc__, "--captures", 20, "captures in all")
+    harness = load_harness(build_dir, "capture_observer")
 
     readings = []
     with contextlib.ExitStack() as stack:
-        stage = stack.enter_context(Stage(harness, args.build_dir))
+        stage = stack.enter_context(Stage(harness, build_dir))
         print("logging the client in ...", flush=True)
         client = stack.enter_context(Client(stage))
 
@@ -49,7 +43,7 @@ def main():
             readings.append((label, memory_kib(client.pid)))
 
         read("before", SETTLE)
-        for capture in range(1, args.captures + 1):
+        for capture in range(1, captures + 1):
             try:
                 ms, answer = stage.start_capture(client)
                 if ms is None:
@@ -62,7 +56,7 @@ def main():
                 stage.end_capture()
             if capture == 1:
                 read("after 1", SETTLE)
-        read(f"after {args.captures}", SETTLE)
+        read(f"after {captures}", SETTLE)
 
     print()
     print("the client's own process, MiB       PSS   anon+shared")
@@ -70,7 +64,7 @@ def main():
         print(f"  {label:<30} {memory['Pss'] / 1024:7.1f}   {own_kib(memory) / 1024:7.1f}")
     before, after = readings[0][1], readings[-1][1]
     change = after["Pss"] - before["Pss"]
-    print(f"PSS after {args.captures} captures - before: {change / 1024:+.1f} MiB (anon+shared "
+    print(f"PSS after {captures} captures - before: {change / 1024:+.1f} MiB (anon+shared "
           f"{(own_kib(after) - own_kib(before)) / 1024:+.1f}); goal: within {GOAL_KIB / 1024:.0f} MiB: "
           f"{'met' if abs(change) <= GOAL_KIB else 'NOT met'}")
     return 0

@@ -1,8 +1,10 @@
 # The stage of the screenshot benchmarks: a 1920x1080 desktop of the end-to-end harness whose root window
 # shows one known colour, and the outside observer (capture_observer) that times every tool's capture from
 # its own X connection, the same way for all of them.
+import argparse
 import os
 import subprocess
+import sys
 import time
 
 from proc_tree import helpers_of, kill_pids
@@ -19,6 +21,19 @@ HIDE_TIMEOUT_MS = 10000
 # load the machine under the next one measured.
 SETTLE = 0.5
 END_KEY = ("xdotool", "key", "Escape")
+
+
+def parse_arguments(description, option, default, what):
+    """BUILD_DIR and a count of at least 1 given with option (default: default), for a benchmark whose
+    docstring is description."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir")
+    parser.add_argument(option, type=int, default=default, help=f"{what} (default {default})")
+    args = parser.parse_args()
+    count = getattr(args, option.lstrip("-"))
+    if count < 1:
+        sys.exit(f"{option} must be at least 1")
+    return args.build_dir, count
 
 
 def darkened(colour):

@@ -15,12 +15,11 @@ capture, and the next starts once the screen shows the bare picture again. After
 round the tools take turns, each round starting with the next tool, so that the machine's load falls on all
 alike. A tool that shows nothing within a few seconds is reported so and left out of the later rounds."""
 
-import argparse
 import contextlib
 import statistics
 import sys
 
-from capture_stage import PICTURE, SHOW_TIMEOUT_MS, Stage
+from capture_stage import PICTURE, SHOW_TIMEOUT_MS, Stage, parse_arguments
 from capture_tools import Client, Flameshot, MinimalCapture
 from harness_loader import load_harness
 
@@ -38,23 +37,18 @@ def what_went_wrong(tool, answer):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("build_dir")
-    parser.add_argument("--runs", type=int, default=9, help="measured captures of each tool (default 9)")
-    args = parser.parse_args()
-    if args.runs < 1:
-        sys.exit("--runs must be at least 1")
-    harness = load_harness(args.build_dir, "minimal_capture", "capture_observer")
+    build_dir, runs = parse_arguments(__doc__, "--runs", 9, "measured captures of each tool")
+    harness = load_harness(build_dir, "minimal_capture", "capture_observer")
 
     times, missing = {}, {}
     with contextlib.ExitStack() as stack:
-        stage = stack.enter_context(Stage(harness, args.build_dir))
+        stage = stack.enter_context(Stage(harness, build_dir))
         print("logging the client in ...", flush=True)
         # The client first: it takes Alt+Q as it starts.
-        tools = [stack.enter_context(Client(stage)), stack.enter_context(MinimalCapture(stage, args.build_dir)),
+        tools = [stack.enter_context(Client(stage)), stack.enter_context(MinimalCapture(stage, build_dir)),
                  stack.enter_context(Flameshot(stage))]
         times = {tool.name: [] for tool in tools}
-        for run in range(args.runs + 1):
+        for run in range(runs + 1):
             cells = []
             present = [tool for tool in tools if tool.name not in missing]
             for turn in range(len(present)):
@@ -71,7 +65,7 @@ def main():
 
     medians = {name: statistics.median(values) for name, values in times.items() if values and name not in missing}
     print()
-    print(f"from the start command to the darkened screen, median of {args.runs} runs (min .. max), ms:")
+    print(f"from the start command to the darkened screen, median of {runs} runs (min .. max), ms:")
     for name, values in times.items():
         if name in missing:
             print(f"  {name}: {missing[name]}")

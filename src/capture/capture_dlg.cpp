@@ -54,15 +54,14 @@ CCaptureDlg::~CCaptureDlg() {
 void CCaptureDlg::StartCapture(bool from_hot_key) {
   const CaptureSteps steps = selection_.Start(from_hot_key, !upload_address_.empty());
   if (steps.empty()) return;
+  // A start is refused while a capture runs, so no window is left from an earlier one.
+  window_ = platform_.ui.CreateOverlay();
   if (!window_) {
-    window_ = platform_.ui.CreateOverlay();
-    if (!window_) {
-      selection_.Quit();
-      return;
-    }
-    window_->SetEvents(this);
-    canvas_.Attach(window_.get());
+    selection_.Quit();
+    return;
   }
+  window_->SetEvents(this);
+  canvas_.Attach(window_.get());
   Run(steps, {});
 }
 

@@ -3,6 +3,7 @@
 // and holds the pointer and the keyboard while it shows.
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/double_click.h"
@@ -49,11 +50,15 @@ const char* CursorName(OverlayCursor cursor) {
 }
 
 // The program's own arrow, hot spot at its top-left corner; the desktop's arrow without the file.
-CursorPtr OwnArrow(GdkDisplay* display, const std::string& resource_folder) {
-  const std::string file = resource_folder + "cursors/" + std::to_string(kOwnArrowCursor) + ".png";
-  const GPtr<GdkPixbuf, g_object_unref> image(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
-  if (!image) return CursorPtr(gdk_cursor_new_from_name(display, CursorName(OverlayCursor::kOwnArrow)));
-  return CursorPtr(gdk_cursor_new_from_pixbuf(display, image.get(), 0, 0));
+// Read once for the process: every capture makes a new window, and its start is to be quick.
+GdkCursor* OwnArrow(GdkDisplay* display, const std::string& resource_folder) {
+  static const CursorPtr cursor = [&] {
+    const std::string file = resource_folder + "cursors/" + std::to_string(kOwnArrowCursor) + ".png";
+    const GPtr<GdkPixbuf, g_object_unref> image(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
+    if (!image) return CursorPtr(gdk_cursor_new_from_name(display, CursorName(OverlayCursor::kOwnArrow)));
+    return CursorPtr(gdk_cursor_new_from_pixbuf(display, image.get(), 0, 0));
+  }();
+  return cursor.get();
 }
 
 DoubleClickRule DesktopDoubleClick() {
@@ -146,10 +151,13 @@ class GtkOverlay final : public Overlay {
 
   bool IsVisible() const override { return gtk_widget_get_visible(window_.get()); }
 
+  // Asked on every pointer move: only a change reaches the server.
   void SetCursor(OverlayCursor cursor) override {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
     GdkWindow* window = gtk_widget_get_window(window_.get());
     if (cursor == OverlayCursor::kOwnArrow) {
-      gdk_window_set_cursor(window, own_arrow_.get());
+      gdk_window_set_cursor(window, own_arrow_);
       return;
     }
     const CursorPtr named(gdk_cursor_new_from_name(gdk_window_get_display(window), CursorName(cursor)));
@@ -265,7 +273,8 @@ class GtkOverlay final : public Overlay {
   OwnedWidget window_;
   GtkWidget* fixed_;          // owned by window_
   OverlayTextBox text_box_;   // destroyed before window_, whose widgets it lets go of
-  CursorPtr own_arrow_;
+  GdkCursor* own_arrow_;  // the process's
+  std::optional<OverlayCursor> cursor_;  // none set yet
   DoubleClickRule double_click_;
   OverlayEvents* events_ = nullptr;
   bool grabbed_ = false;

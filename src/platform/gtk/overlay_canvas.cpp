@@ -141,9 +141,7 @@ Rect OverlayCanvas::Text(Point at, std::string_view line, RgbColour colour) {
   pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
   const Rect inked = Rect::FromOriginSize({at.x + ink.x, at.y + ink.y}, {ink.width, ink.height});
   const Rect laid = Rect::FromOriginSize({at.x + logical.x, at.y + logical.y}, {logical.width, logical.height});
-  return Rect{std::min(inked.left, laid.left), std::min(inked.top, laid.top), std::max(inked.right, laid.right),
-              std::max(inked.bottom, laid.bottom)}
-      .Intersection(Bounds());
+  return inked.Union(laid).Intersection(Bounds());
 }
 
 Image OverlayCanvas::ReadPixels(const Rect& area) const {

@@ -15,15 +15,41 @@
   // Popup size for the client, width-height in pixels.
   const NOTICE_SIZE = '320-220';
 
+  // The service gives the next notice only once this one is closed, so that it is not replaced
+  // before it is read. The client hides the popup itself too (Esc, the window's close), which hides
+  // the page: that closes it as well.
+  function closeWhenPutAway(id) {
+    let shown = document.visibilityState === 'visible';
+    let closed = false;
+    const close = () => {
+      if (closed || !/^\d+$/.test(id)) return;
+      closed = true;
+      api.post('/chat/api/notice/close', { id }).catch((e) => {
+        closed = false; // the next hiding tries again
+        console.warn('notice close', e);
+      });
+    };
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') shown = true;
+      else if (shown) close();
+    });
+    return close;
+  }
+
   async function notice() {
+    const id = Q.params.get('id') || '';
+    const closeAtService = closeWhenPutAway(id);
     // The popup stays hidden until the page sizes and shows it.
     Q.callHost('CB_CommonAct', NOTICE_SIZE, 'tip_sys');
     const close = $('notice-close');
     close.hidden = !Q.hostHas('CB_CommonAct');
-    close.addEventListener('click', () => Q.callHost('CB_CommonAct', '', 'tip_close'));
+    close.addEventListener('click', () => {
+      closeAtService();
+      Q.callHost('CB_CommonAct', '', 'tip_close');
+    });
     const text = $('notice-text');
     try {
-      const n = await api.get('/chat/api/notice', { id: Q.params.get('id') || '' });
+      const n = await api.get('/chat/api/notice', { id });
       text.textContent = String(n.text ?? '');
       $('notice-time').textContent = String(n.time || '');
     } catch (e) {

@@ -3,7 +3,7 @@
 'use strict';
 
 (function () {
-  const { api, el, avatar, AuthError } = Q;
+  const { api, el, personCard, memberCard, AuthError } = Q;
   const $ = (id) => document.getElementById(id);
 
   function problem(err, notFound) {
@@ -58,14 +58,6 @@
     }
   }
 
-  function personCard(card, person, lines) {
-    card.replaceChildren(
-      avatar(person.logo, person.nickname || person.account, 88),
-      el('h1', { text: person.nickname || person.account || '' }),
-      el('dl', { class: 'facts' }, lines.flatMap(([k, v]) => [el('dt', { text: k }), el('dd', { text: String(v ?? '') })])),
-    );
-  }
-
   function failCard(card, message, withLogin) {
     card.replaceChildren(el('p', { class: 'error', text: message }));
     if (withLogin && !Q.inClient) card.append(el('p', {}, [el('a', { href: '/', text: '重新登录' })]));
@@ -86,7 +78,7 @@
         return;
       }
       document.title = (person.nickname || person.account) + ' - 个人资料';
-      personCard(card, person, [['昵称', person.nickname], ['工号', person.account], ['编号', person.memberNumber]]);
+      memberCard(card, person);
     } catch (e) {
       failCard(card, problem(e, '找不到这位成员'), e instanceof AuthError);
     }

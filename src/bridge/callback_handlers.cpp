@@ -8,6 +8,7 @@
 #include "core/script_call.h"
 #include "net/session_store.h"
 #include "shell/main_dlg.h"
+#include "shell/popup_geometry.h"
 #include "shell/resources.h"
 
 namespace quenta {
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kUpdaterFileName = "update";
 constexpr int kMainPageDelayMs = 200;
+constexpr double kZoomInFactor = 1.3;
+constexpr double kZoomOutFactor = 0.7;
 
 // An argument the page leaves as it was.
 bool Given(const std::string& value) { return !value.empty() && value != "null"; }
@@ -139,6 +142,7 @@ void CMainCallbacks::SetTrayTip(const std::string& nickname) {
 // Script errors stay visible only to the staff.
 void CMainCallbacks::SetSilent() {
   main_.window()->GetBrowser().SetSilent(true);
+  main_.image_viewer().browser().SetSilent(true);
   for (CWebPopupDlg* popup : {static_cast<CWebPopupDlg*>(&main_.image_view_menu_popup()),
                               static_cast<CWebPopupDlg*>(&main_.message_box_popup()),
                               static_cast<CWebPopupDlg*>(&main_.visitor_popup()), &main_.cut_menu_popup()}) {
@@ -202,10 +206,12 @@ void CMainCallbacks::HideTip() {
 
 void CMainCallbacks::MouseDown(const std::string& x, const std::string& y, const std::string& target) {
   if (target == "tip") main_.tip_popup().BeginDrag({DecimalValue(x), DecimalValue(y)});
+  if (target == "imgdlg") main_.image_viewer().StartDrag();
 }
 
 void CMainCallbacks::MouseMove(const std::string& x, const std::string& y, const std::string& target) {
   if (target == "tip") main_.tip_popup().DragTo({DecimalValue(x), DecimalValue(y)});
+  if (target == "imgdlg") main_.image_viewer().Drag(DecimalValue(x), DecimalValue(y));
 }
 
 void CMainCallbacks::Visitor(const std::string& visitor, const std::string& action) {
@@ -220,6 +226,38 @@ void CMainCallbacks::Visitor(const std::string& visitor, const std::string& acti
   } else if (action == "close") {
     popup.Hide();
     popup.ClearVisitors();
+  }
+}
+
+void CMainCallbacks::ImgView(const std::string& data, const std::string& command) {
+  CImageViewDlg& viewer = main_.image_viewer();
+  CWebPopupDlg& menu = main_.image_view_menu_popup();
+  // The menu's own window says whether it is up, so a menu put away by Esc shows again.
+  if (command == "showmenu" && !menu.IsVisible()) {
+    menu.window().SetRect(ImageViewMenuRect(viewer.BottomCentre()));
+    viewer.window().SetTopmost(false);
+    menu.Show();
+  } else if (command == "hidemenu" && menu.IsVisible()) {
+    viewer.window().SetTopmost(false);
+    menu.Hide();
+  } else if (command == "changebig") {
+    viewer.Zoom(kZoomInFactor);
+  } else if (command == "changesmall") {
+    viewer.Zoom(kZoomOutFactor);
+  } else if (command == "turnleft") {
+    viewer.RunScript("turnleft()");
+  } else if (command == "turnright") {
+    viewer.RunScript("turnright()");
+  } else if (command == "viewimg" && !data.empty()) {
+    if (!viewer.SetImage(data)) {
+      // The sizes stand bare: the page reads them as numbers.
+      const platform::Size size = viewer.BaseSize();
+      viewer.RunScript("changeImg(" + JsStringLiteral(data) + "," + std::to_string(size.width) + "," +
+                       std::to_string(size.height) + ")");
+    }
+    viewer.ShowImage();
+  } else if (command == "close") {
+    viewer.Close();
   }
 }
 

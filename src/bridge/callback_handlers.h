@@ -34,6 +34,7 @@ class CMainCallbacks final : public CCallbackHandler {
   void MouseDown(const std::string& x, const std::string& y, const std::string& target) override;
   void MouseMove(const std::string& x, const std::string& y, const std::string& target) override;
   void Visitor(const std::string& visitor, const std::string& action) override;
+  void ImgView(const std::string& data, const std::string& command) override;
   void CloseSystemTip() override;
   void CutPic() override;
   void CutPicAct(const std::string& action) override;

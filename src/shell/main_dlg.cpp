@@ -64,6 +64,7 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
                            "cutmenutool"),
       image_view_menu_popup_(platform.ui, dispatch_, [this](const std::string& url) { return IsPopupPage(url); },
                              "imageviewmenu"),
+      image_viewer_(platform.ui, dispatch_, pages_.image_view, screen_size_),
       about_window_(platform.ui, addresses_.about_page, settings.web_server),
       capture_(platform, cut_menu_popup_, cut_menu_tool_popup_, [this] {
         if (window_) window_->Hide();
@@ -138,6 +139,7 @@ void CMainDlg::CreatePopups() {
   cut_menu_popup_.Navigate(pages_.cut_menu);
   cut_menu_tool_popup_.Create();
   cut_menu_tool_popup_.Navigate(pages_.cut_menu_tool);
+  image_viewer_.Create();
   image_view_menu_popup_.Create();
   image_view_menu_popup_.Navigate(pages_.image_view_menu);
 }

@@ -13,6 +13,7 @@
 #include "core/deployment.h"
 #include "core/folders.h"
 #include "bridge/external_dispatch.h"
+#include "bridge/image_view_dlg.h"
 #include "capture/capture_dlg.h"
 #include "bridge/message_sync.h"
 #include "net/password_seal.h"
@@ -120,6 +121,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg& cut_menu_popup() { return cut_menu_popup_; }
   CWebPopupDlg& cut_menu_tool_popup() { return cut_menu_tool_popup_; }
   CWebPopupDlg& image_view_menu_popup() { return image_view_menu_popup_; }
+  CImageViewDlg& image_viewer() { return image_viewer_; }
   CCaptureDlg& capture() { return capture_; }
 
   // Shows the window in front, restoring it when it is minimised or hidden.
@@ -204,6 +206,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg cut_menu_popup_;
   CWebPopupDlg cut_menu_tool_popup_;
   CWebPopupDlg image_view_menu_popup_;
+  CImageViewDlg image_viewer_;
   CAboutWindow about_window_;
   CCaptureDlg capture_;
 

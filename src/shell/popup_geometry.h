@@ -12,6 +12,9 @@ platform::Rect MessageBoxPopupRect(int rows, int screen_width, int work_area_bot
 // The visitor popup with `rows` rows (at most three are ever asked for).
 platform::Rect VisitorPopupRect(int rows, int screen_width, int work_area_bottom);
 
+// The image viewer's menu, hanging over the middle of the viewer's bottom edge.
+platform::Rect ImageViewMenuRect(platform::Point viewer_bottom_centre);
+
 // A popup of `size` whose bottom-right corner is (right, bottom).
 platform::Rect CornerRect(int right, int bottom, platform::Size size);
 

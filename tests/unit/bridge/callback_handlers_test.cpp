@@ -226,6 +226,7 @@ TEST_F(LoginCallbackTest, LoginTurnsTheWindowIntoTheMainPage) {
     EXPECT_TRUE(window.HasTimer(TIMER_POLL)) << "the main page starts polling";
     EXPECT_TRUE(window.browser().silent()) << "not a staff member";
     EXPECT_TRUE(Popup("xxhz").browser().silent());
+    EXPECT_TRUE(Popup("imgview").browser().silent());
 
     ASSERT_EQ(downloads_.size(), 1u);
     EXPECT_EQ(downloads_[0].url, "http://127.0.0.1:18080/pic/avatar1");

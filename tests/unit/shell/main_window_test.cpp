@@ -32,7 +32,7 @@ TEST_F(MainWindowTest, StartShowsTheLoginPageTrayAndPlacedPopups) {
     EXPECT_EQ(Popup("visitor").GetRect(), (platform::Rect{1677, 970, 1920, 1040}));
     EXPECT_EQ(Popup("xxhz").browser().navigations().front(), "file://" + dir_.path() + "res/xxhz.html");
     EXPECT_TRUE(Popup("systip").browser().navigations().empty()) << "the system tip has no page until a notice";
-    for (const char* popup : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu"}) {
+    for (const char* popup : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu", "imgview"}) {
       EXPECT_FALSE(Popup(popup).IsVisible()) << popup;
       EXPECT_TRUE(Popup(popup).setup().popup) << popup;
       EXPECT_EQ(Popup(popup).browser().callbacks().size(), 23u) << popup << ": every page gets the callbacks";
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
 // A popup on the screen must go away when the user asks: Esc, or the window manager's close.
 TEST_F(MainWindowTest, EscAndCloseHideEveryPopup) {
   Run([&](FakeWindow&) {
-    for (const char* name : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu"}) {
+    for (const char* name : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu", "imgview"}) {
       FakeWindow& popup = Popup(name);
       popup.Show();
       EXPECT_FALSE(popup.events()->OnKeyDown('a', false, false)) << name << ": other keys reach the page";

@@ -2,5 +2,9 @@
 'use strict';
 
 for (const button of document.querySelectorAll('[data-act]')) {
-  button.addEventListener('click', () => callNative('CB_ImgView', '', button.dataset.act));
+  button.addEventListener('click', () => {
+    // The menu goes with the viewer it belongs to.
+    if (button.dataset.act === 'close') callNative('CB_ImgView', '', 'hidemenu');
+    callNative('CB_ImgView', '', button.dataset.act);
+  });
 }

@@ -2,6 +2,9 @@
 'use strict';
 
 const MENU_ZONE = 60; // px at the bottom where the menu window appears
+// Where the menu window hangs over this page: centred on the bottom edge, above it by MENU_ZONE.
+const MENU_WIDTH = 280;
+const MENU_HEIGHT = 50;
 const SMALLEST_ZOOM = 0.05;
 const LARGEST_ZOOM = 20;
 
@@ -10,6 +13,7 @@ const pictureNote = document.getElementById('note');
 const view = { width: 0, height: 0, fit: 1, zoom: 1, turn: 0 };
 let drag = null; // screen position where the button went down
 let menuShown = false;
+let pointer = null; // the last position of the pointer in the page
 
 function positiveNumber(text) {
   const n = Number.parseFloat(asText(text));
@@ -89,11 +93,25 @@ function changeSize(factor, width, height, screenWidth, screenHeight) {
 
 // ---- Mouse and keys ----
 
-document.addEventListener('wheel', (event) => {
-  event.preventDefault();
-  if (event.deltaY < 0) callNative('CB_ImgView', '', 'changebig');
-  else if (event.deltaY > 0) callNative('CB_ImgView', '', 'changesmall');
-}, { passive: false });
+function showMenu(shown) {
+  if (shown === menuShown) return;
+  menuShown = shown;
+  callNative('CB_ImgView', '', shown ? 'showmenu' : 'hidemenu');
+}
+
+function overMenu(point) {
+  const left = (window.innerWidth - MENU_WIDTH) / 2;
+  const top = window.innerHeight - MENU_ZONE;
+  return point.x >= left && point.x < left + MENU_WIDTH && point.y >= top && point.y < top + MENU_HEIGHT;
+}
+
+function closeViewer() {
+  showMenu(false);
+  callNative('CB_ImgView', '', 'close');
+}
+
+// The window itself zooms on the wheel; the page only keeps from scrolling.
+document.addEventListener('wheel', (event) => event.preventDefault(), { passive: false });
 
 document.addEventListener('mousedown', (event) => {
   if (event.button !== 0) return;
@@ -108,10 +126,8 @@ document.addEventListener('mousemove', (event) => {
   } else if (drag) {
     drag = null;
   }
-  if (!menuShown && event.clientY >= window.innerHeight - MENU_ZONE) {
-    menuShown = true;
-    callNative('CB_ImgView', '', 'showmenu');
-  }
+  pointer = { x: event.clientX, y: event.clientY };
+  showMenu(event.clientY >= window.innerHeight - MENU_ZONE);
 });
 
 document.addEventListener('mouseup', () => {
@@ -120,15 +136,15 @@ document.addEventListener('mouseup', () => {
   callNative('CB_MouseUp', '');
 });
 
-// Only a mouseout with nowhere to go inside the page is the pointer leaving the window.
+// Only a mouseout with nowhere to go inside the page is the pointer leaving the window. Leaving
+// onto the menu keeps it: the menu window lies over this one.
 document.addEventListener('mouseout', (event) => {
-  if (event.relatedTarget || !menuShown) return;
-  menuShown = false;
-  callNative('CB_ImgView', '', 'hidemenu');
+  if (event.relatedTarget) return;
+  if (!pointer || !overMenu(pointer)) showMenu(false);
 });
 
-document.addEventListener('dblclick', () => callNative('CB_ImgView', '', 'close'));
+document.addEventListener('dblclick', closeViewer);
 
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'Escape') callNative('CB_ImgView', '', 'close');
+  if (event.key === 'Escape') closeViewer();
 });

@@ -722,7 +722,11 @@ describe('image viewer', () => {
     assert.equal(await injectedImages(page), 0);
   });
 
-  test('wheel, drag, the menu zone, double-click and Esc go to the native side', async () => {
+  test('drag, the menu zone, double-click and Esc go to the native side; the wheel is left to the window', async () => {
+    // The pointer leaving the window: a mouseout with nowhere to go inside the page.
+    const leave = () => page.evaluate(() =>
+      document.body.dispatchEvent(new MouseEvent('mouseout', { bubbles: true, relatedTarget: null })));
+    const viewerCalls = async () => (await takeCalls(page)).filter((c) => c[0] === 'CB_ImgView').map((c) => c[2]);
     await takeCalls(page);
     await page.mouse.move(300, 200);
     await page.mouse.wheel(0, -120);
@@ -732,16 +736,25 @@ describe('image viewer', () => {
     await page.mouse.up();
     await page.mouse.move(300, 560);
     await page.mouse.move(310, 590);
-    assert.deepEqual(await takeCalls(page), [['CB_ImgView', '', 'changebig'], ['CB_ImgView', '', 'changesmall'],
-      ['CB_MouseDown', '0', '0', 'imgdlg'], ['CB_MouseMove', '30', '-10', 'imgdlg'], ['CB_MouseUp', ''],
-      ['CB_ImgView', '', 'showmenu']]);
-    // The pointer leaving the window: a mouseout with nowhere to go inside the page.
-    await page.evaluate(() => document.body.dispatchEvent(new MouseEvent('mouseout', { bubbles: true, relatedTarget: null })));
-    await page.mouse.dblclick(300, 200);
-    await page.keyboard.press('Escape');
-    const calls = await takeCalls(page);
-    assert.deepEqual(calls.filter((c) => c[0] === 'CB_ImgView'), [['CB_ImgView', '', 'hidemenu'],
-      ['CB_ImgView', '', 'close'], ['CB_ImgView', '', 'close']]);
+    assert.deepEqual(await takeCalls(page), [['CB_MouseDown', '0', '0', 'imgdlg'], ['CB_MouseMove', '30', '-10', 'imgdlg'],
+      ['CB_MouseUp', ''], ['CB_ImgView', '', 'showmenu']]);
+    const steps = [
+      ['up out of the bottom zone', () => page.mouse.move(300, 300), ['hidemenu']],
+      ['into the zone where the menu hangs', () => page.mouse.move(400, 560), ['showmenu']],
+      // The 280 x 50 menu window covers the middle of the zone: the pointer went onto it.
+      ['out of the window onto the menu', leave, []],
+      ['back in, beside the menu', () => page.mouse.move(100, 570), []],
+      ['out of the window beside the menu', leave, ['hidemenu']],
+      ['a double-click', () => page.mouse.dblclick(300, 200), ['close']],
+      ['Esc with the menu up', async () => {
+        await page.mouse.move(300, 560);
+        await page.keyboard.press('Escape');
+      }, ['showmenu', 'hidemenu', 'close']],
+    ];
+    for (const [what, act, expected] of steps) {
+      await act();
+      assert.deepEqual(await viewerCalls(), expected, what);
+    }
   });
 });
 
@@ -752,7 +765,9 @@ describe('image viewer menu', () => {
       for (const [label, act] of [['放大', 'changebig'], ['缩小', 'changesmall'], ['左转', 'turnleft'], ['右转', 'turnright'],
         ['关闭', 'close']]) {
         await page.getByRole('button', { name: label }).click();
-        assert.deepEqual(await takeCalls(page), [['CB_ImgView', '', act]], label);
+        // Closing the viewer puts its menu away too.
+        const expected = act === 'close' ? [['CB_ImgView', '', 'hidemenu'], ['CB_ImgView', '', act]] : [['CB_ImgView', '', act]];
+        assert.deepEqual(await takeCalls(page), expected, label);
       }
       await shot(page, 'imageviewmenu');
     } finally {

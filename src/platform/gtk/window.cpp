@@ -16,6 +16,24 @@ struct GtkWindowImpl::TimerContext {
 namespace {
 
 constexpr const char* kNoTitle = "";
+constexpr int kWheelNotch = 120;
+
+// A vertical wheel turn in notches of 120, up positive; 0 for any other event. A pointer with
+// scroll valuators reports smooth deltas instead of button presses, a notch being 1.0.
+int WheelDelta(GdkEvent* event) {
+  if (gdk_event_get_event_type(event) != GDK_SCROLL) return 0;
+  GdkScrollDirection direction = GDK_SCROLL_SMOOTH;
+  if (gdk_event_get_scroll_direction(event, &direction)) {
+    if (direction == GDK_SCROLL_UP) return kWheelNotch;
+    if (direction == GDK_SCROLL_DOWN) return -kWheelNotch;
+    return 0;
+  }
+  double dx = 0, dy = 0;
+  if (!gdk_event_get_scroll_deltas(event, &dx, &dy) || dy == 0) return 0;
+  const int delta = static_cast<int>(-dy * kWheelNotch);
+  // A small touchpad step still turns one way.
+  return delta != 0 ? delta : (dy < 0 ? 1 : -1);
+}
 
 }  // namespace
 
@@ -66,6 +84,8 @@ GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_fold
 GtkWindowImpl::~GtkWindowImpl() {
   for (const auto& [id, source] : timers_) g_source_remove(source);
   KeepFocus(nullptr);
+  // The program's first view outlives its window.
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   browser_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
@@ -240,7 +260,12 @@ void GtkWindowImpl::KillTimer(int timer_id) {
 }
 
 Browser& GtkWindowImpl::GetBrowser() {
-  if (!browser_) browser_ = MakeBrowser(window_);
+  if (browser_) return *browser_;
+  browser_ = MakeBrowser(window_);
+  // The web view keeps every wheel turn over its page to itself: the window hears of them before
+  // the view takes them, and lets them go on to it.
+  view_ = gtk_bin_get_child(GTK_BIN(window_));
+  if (view_) g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
   return *browser_;
 }
 
@@ -327,10 +352,15 @@ int GtkWindowImpl::OnMotion(GtkWidget*, void* event, void* self) {
 
 int GtkWindowImpl::OnScroll(GtkWidget*, void* event, void* self) {
   auto* window = static_cast<GtkWindowImpl*>(self);
-  const auto* scroll = static_cast<GdkEventScroll*>(event);
-  if (!window->events_) return FALSE;
-  if (scroll->direction == GDK_SCROLL_UP) window->events_->OnMouseWheel(120);
-  if (scroll->direction == GDK_SCROLL_DOWN) window->events_->OnMouseWheel(-120);
+  auto* scroll = static_cast<GdkEvent*>(event);
+  // A turn its page left unused the web view sends through the toolkit once more, to pass it up to
+  // the window: the same turn, with the same time, counts once.
+  const guint32 time = gdk_event_get_time(scroll);
+  if (time != GDK_CURRENT_TIME && time == window->last_wheel_time_) return FALSE;
+  const int delta = WheelDelta(scroll);
+  if (delta == 0) return FALSE;
+  window->last_wheel_time_ = time;
+  if (window->events_) window->events_->OnMouseWheel(delta);
   return FALSE;
 }
 

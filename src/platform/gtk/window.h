@@ -67,8 +67,10 @@ class GtkWindowImpl final : public Window {
   std::string resource_folder_;
   GtkWidget* window_ = nullptr;
   GtkWidget* title_bar_ = nullptr;  // owned by the window; only with a title menu
+  GtkWidget* view_ = nullptr;       // the browser's widget, owned by the browser
   WindowEvents* events_ = nullptr;
   bool minimised_ = false;
+  unsigned last_wheel_time_ = 0;  // of the last wheel turn reported, in server milliseconds
   GMainLoop* modal_loop_ = nullptr;
   std::map<int, unsigned> timers_;  // timer id -> GLib source id
   std::unique_ptr<Browser> browser_;

@@ -10,7 +10,8 @@ const LARGEST_ZOOM = 20;
 
 const picture = document.getElementById('picture');
 const pictureNote = document.getElementById('note');
-const view = { width: 0, height: 0, fit: 1, zoom: 1, turn: 0 };
+// width, height: the picture's own size; room: the window's size the native side gives with it.
+const view = { width: 0, height: 0, room: { width: 0, height: 0 }, fit: 1, zoom: 1, turn: 0 };
 let drag = null; // screen position where the button went down
 let menuShown = false;
 let pointer = null; // the last position of the pointer in the page
@@ -25,13 +26,17 @@ function showNote(text) {
   pictureNote.hidden = !text;
 }
 
-// The scale at which the picture, as turned now, fits the window; never above its own size.
+// The scale at which the picture, as turned now, fits the window; never above its own size. The
+// window may still be hidden, without its size, when the picture comes: the size it is given
+// counts, and the window's own only when none was given.
 function refit() {
   if (!view.width || !view.height) return;
   const sideways = Math.abs(view.turn / 90) % 2 === 1;
   const boxWidth = sideways ? view.height : view.width;
   const boxHeight = sideways ? view.width : view.height;
-  view.fit = Math.min(1, window.innerWidth / boxWidth, window.innerHeight / boxHeight);
+  const roomWidth = view.room.width || window.innerWidth;
+  const roomHeight = view.room.height || window.innerHeight;
+  view.fit = Math.min(1, roomWidth / boxWidth, roomHeight / boxHeight);
   render();
 }
 
@@ -42,10 +47,8 @@ function render() {
 }
 
 picture.addEventListener('load', () => {
-  if (!view.width || !view.height) {
-    view.width = picture.naturalWidth;
-    view.height = picture.naturalHeight;
-  }
+  view.width = picture.naturalWidth;
+  view.height = picture.naturalHeight;
   picture.hidden = false;
   showNote('');
   refit();
@@ -60,8 +63,9 @@ picture.addEventListener('error', () => {
 
 function changeImg(address, width, height) {
   const src = pictureAddress(address);
-  view.width = positiveNumber(width);
-  view.height = positiveNumber(height);
+  view.width = 0;
+  view.height = 0;
+  view.room = { width: positiveNumber(width), height: positiveNumber(height) };
   view.zoom = 1;
   view.turn = 0;
   picture.hidden = true;

@@ -146,6 +146,11 @@ async function startLoginService(accounts) {
       res.end(picture);
       return;
     }
+    if (req.url === '/wide.svg') {
+      res.writeHead(200, { 'Content-Type': 'image/svg+xml' });
+      res.end('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect width="200" height="100" fill="#f0f"/></svg>');
+      return;
+    }
     let body = '';
     req.setEncoding('utf8');
     req.on('data', (d) => { body += d; });
@@ -690,9 +695,10 @@ describe('image viewer', () => {
     return { w: Math.round(r.width), h: Math.round(r.height), x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };
   });
 
-  test('changeImg shows the picture fitted and centred; turns and scaling follow', async () => {
-    const address = `${service.url}/picture.png`;
-    await callPage(page, 'changeImg', address, '200', '100');
+  test('changeImg shows the picture at its own size, fitted into the given window size and centred; turns and scaling follow', async () => {
+    // A 200 x 100 picture; changeImg gives the size of the window it is shown in.
+    const address = `${service.url}/wide.svg`;
+    await callPage(page, 'changeImg', address, '800', '600');
     await page.locator('#picture').waitFor();
     assert.equal(await page.locator('#picture').evaluate((i) => i.naturalWidth > 0 && i.src), address);
     const steps = [
@@ -702,8 +708,9 @@ describe('image viewer', () => {
       [['turnleft'], { w: 100, h: 200 }],
       [['changeSize', '2.000000', '400', '800', '1920', '1080'], { w: 200, h: 400 }],
       [['changeSize', '0.500000', '200', '400', '1920', '1080'], { w: 100, h: 200 }],
-      // Larger than the window: shrunk to fit it, turns and scale start again.
-      [['changeImg', address, '1600', '600'], { w: 800, h: 300 }],
+      // A window smaller than the picture: shrunk to fit it, turns and scale start again; the size
+      // given counts, not the window's size now (the viewer's window may still be hidden).
+      [['changeImg', address, '100', '300'], { w: 100, h: 50 }],
     ];
     for (const [call, size] of steps) {
       if (call) await callPage(page, ...call);

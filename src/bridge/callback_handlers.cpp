@@ -249,13 +249,7 @@ void CMainCallbacks::ImgView(const std::string& data, const std::string& command
   } else if (command == "turnright") {
     viewer.RunScript("turnright()");
   } else if (command == "viewimg" && !data.empty()) {
-    if (!viewer.SetImage(data)) {
-      // The sizes stand bare: the page reads them as numbers.
-      const platform::Size size = viewer.BaseSize();
-      viewer.RunScript("changeImg(" + JsStringLiteral(data) + "," + std::to_string(size.width) + "," +
-                       std::to_string(size.height) + ")");
-    }
-    viewer.ShowImage();
+    viewer.ViewImage(data);
   } else if (command == "close") {
     viewer.Close();
   }

@@ -54,6 +54,16 @@ platform::Size CImageViewDlg::BaseSize() const {
   return {kBaseWidth, kBaseWidth * screen_.height / screen_.width};
 }
 
+void CImageViewDlg::ViewImage(const std::string& address) {
+  if (!SetImage(address)) {
+    // The sizes stand bare: the page reads them as numbers.
+    const platform::Size size = BaseSize();
+    RunScript("changeImg(" + JsStringLiteral(address) + "," + std::to_string(size.width) + "," +
+              std::to_string(size.height) + ")");
+  }
+  ShowImage();
+}
+
 bool CImageViewDlg::SetImage(const std::string& address) {
   if (address == current_image_) same_image_ = true;
   current_image_ = address;

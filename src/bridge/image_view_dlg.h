@@ -32,9 +32,10 @@ class CImageViewDlg final : public platform::WindowEvents, public platform::Brow
 
   // The base width and the height that keeps the screen's proportions.
   platform::Size BaseSize() const;
+  // Shows the picture at address: a new one goes into the page, sized for the base size.
+  void ViewImage(const std::string& address);
   // Takes address as the picture to show; true when it is the one shown already.
   bool SetImage(const std::string& address);
-  const std::string& current_image() const { return current_image_; }
   // Shows the window; for a new picture at its base size, centred and above all windows. The same
   // picture again leaves the window where the user put it.
   void ShowImage();

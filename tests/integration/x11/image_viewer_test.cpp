@@ -9,7 +9,6 @@
 #include "bridge/callback_handler.h"
 #include "bridge/external_dispatch.h"
 #include "bridge/image_view_dlg.h"
-#include "core/script_call.h"
 #include "integration/x11/screen_pixels.h"
 #include "integration/x11/x11_platform.h"
 #include "support/child_process.h"
@@ -56,9 +55,7 @@ TEST_F(ImageViewerOnX11Test, OpensCentredShowsThePictureAndTheWheelZoomsIt) {
     switch (stage) {
       case 0:  // the page is there
         if (viewer.browser().CurrentUrl().empty()) return;
-        viewer.SetImage(res + "img/avatar.png");
-        viewer.RunScript("changeImg(" + quenta::JsStringLiteral(res + "img/avatar.png") + ",96,96)");
-        viewer.ShowImage();
+        viewer.ViewImage(res + "img/avatar.png");
         stage = 1;
         break;
       case 1:  // on the screen where it was placed, the picture loaded

@@ -3,7 +3,7 @@
 # Installs the client, then compares its start-up to the loaded login page and its memory with bench/minimal_webview.
 """Side by side, on a private Xvfb display with openbox:
   client   the installed Plovex_Quenta, from process start to its trace line of the loaded login page;
-           memory once the login page and all six popup pages have loaded;
+           memory once the login page, all six popup pages and the image viewer's page have loaded;
   minimal  minimal_webview on the same file: URL, from process start to its "loaded" line.
 Memory is the PSS of the program and all its descendants (the WebKit processes), read from
 /proc/<pid>/smaps_rollup. Runs alternate client and minimal after one unreported warm-up pair, each run
@@ -23,7 +23,7 @@ from proc_tree import helpers_of, kill_pids, memory_kib, process_state, process_
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAIN_TITLE = "PlovexQuenta"
-POPUPS = ("xxhz", "visitor", "tip", "cutmenu", "cutmenutool", "imageviewmenu")
+POPUPS = ("xxhz", "visitor", "tip", "cutmenu", "cutmenutool", "imageviewmenu", "imgview")
 TIME_GOAL = 1.3
 MEMORY_GOAL = 1.5
 TIMEOUT = 60.0
@@ -314,7 +314,7 @@ def main():
     print(f"PSS, program and descendants  {mib(client_pss):7.1f} MiB  {mib(minimal_pss):7.1f} MiB  "
           f"{memory_ratio:6.2f}        <= {MEMORY_GOAL}  {verdict(memory_ratio, MEMORY_GOAL)}")
     print()
-    print(f"client: start to all six popup pages loaded: {popups_time * 1000:.0f} ms")
+    print(f"client: start to all popup pages and the viewer's page loaded: {popups_time * 1000:.0f} ms")
     # The detached helpers are the same for any GTK program on a display without a session bus.
     print(f"not counted above, detached session and accessibility buses: client {mib(client_helpers):.1f} MiB, "
           f"minimal {mib(minimal_helpers):.1f} MiB")

@@ -139,7 +139,8 @@ TEST(ImageViewDlgTest, EscAndTheWindowManagersCloseHideIt) {
   FakeWindow& window = lone.window();
   window.Show();
   EXPECT_FALSE(window.events()->OnKeyDown('a', false, false)) << "other keys reach the page";
-  EXPECT_TRUE(window.events()->OnKeyDown(platform::kKeyEscape, false, false));
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_FALSE(window.events()->OnKeyDown(platform::kKeyEscape, false, false)) << "the page puts its menu away";
   EXPECT_FALSE(window.IsVisible());
   window.Show();
   window.events()->OnCloseRequest();

@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
 // A popup on the screen must go away when the user asks: Esc, or the window manager's close.
 TEST_F(MainWindowTest, EscAndCloseHideEveryPopup) {
   Run([&](FakeWindow&) {
-    for (const char* name : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu", "imgview"}) {
+    for (const char* name : {"xxhz", "visitor", "systip", "tip", "cutmenu", "cutmenutool", "imageviewmenu"}) {
       FakeWindow& popup = Popup(name);
       popup.Show();
       EXPECT_FALSE(popup.events()->OnKeyDown('a', false, false)) << name << ": other keys reach the page";

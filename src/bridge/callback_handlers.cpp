@@ -232,8 +232,9 @@ void CMainCallbacks::Visitor(const std::string& visitor, const std::string& acti
 void CMainCallbacks::ImgView(const std::string& data, const std::string& command) {
   CImageViewDlg& viewer = main_.image_viewer();
   CWebPopupDlg& menu = main_.image_view_menu_popup();
-  // The menu's own window says whether it is up, so a menu put away by Esc shows again.
-  if (command == "showmenu" && !menu.IsVisible()) {
+  // The menu's own window says whether it is up, so a menu put away by Esc shows again. A page
+  // just put away may still hear the pointer: no menu comes without its viewer.
+  if (command == "showmenu" && !menu.IsVisible() && viewer.window().IsVisible()) {
     menu.window().SetRect(ImageViewMenuRect(viewer.BottomCentre()));
     viewer.window().SetTopmost(false);
     menu.Show();

@@ -118,10 +118,4 @@ void CImageViewDlg::OnMouseWheel(int delta) { Zoom(delta > 0 ? kWheelUpFactor : 
 
 void CImageViewDlg::OnCloseRequest() { Close(); }
 
-// Esc puts it away as it cancels a dialog, and goes on to the page, which puts the menu away too.
-bool CImageViewDlg::OnKeyDown(unsigned key_symbol, bool, bool) {
-  if (key_symbol == platform::kKeyEscape) Close();
-  return false;
-}
-
 }  // namespace quenta

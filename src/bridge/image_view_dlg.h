@@ -49,12 +49,12 @@ class CImageViewDlg final : public platform::WindowEvents, public platform::Brow
   // Put away, as a cancelled dialog is: the next picture shows it again.
   void Close();
 
-  // Its view shows its own page and nothing else.
+  // Its view shows its own page and nothing else. Esc is its page's: it puts the menu away with
+  // the viewer, and a window hidden while the key is on its way would keep it from the page.
   bool OnBeforeNavigate(const std::string& url) override;
   void OnPageCall(int id, const std::vector<std::string>& args, const std::string& page_url) override;
   void OnMouseWheel(int delta) override;
   void OnCloseRequest() override;
-  bool OnKeyDown(unsigned key_symbol, bool ctrl, bool alt) override;
 
  private:
   platform::Ui& ui_;

@@ -1,6 +1,7 @@
 """The image viewer against the reference service: a picture message in the main page clicked with
 the real pointer opens the viewer with that picture in the middle of the screen, its menu turns
-and closes it, and the same picture clicked again after a drag opens it where it was left."""
+and closes it, the same picture clicked again after a drag opens it where it was left, and Esc
+puts it away with its menu."""
 
 import json
 import os
@@ -131,9 +132,15 @@ class ImageViewer(ServiceTest):
         self.desktop.run(["xdotool", "mousemove", str(click_x), str(click_y), "click", "1"])
         wait_until(lambda: sum(1 for line in client.trace() if line[:3] == ["window", "show", "imgview"]) > shows,
                    what="the viewer again")
+        self.assertEqual(self.placement(client, "imgview"), moved, "no new place asked for")
         self.assert_placed_as_traced(client, "imgview")
-        self.assertEqual(self.on_screen("imgview"), moved)
         self.assertEqual(sum(1 for s in self.scripts(client, "imgview") if s.startswith("changeImg(")), 1)
+
+        # Esc puts the viewer away, and the menu with it.
+        self.hover_menu_zone(moved)
+        self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^imgview$"), "key", "Escape"])
+        wait_until(lambda: not self.desktop.find_window("^imgview$") and not self.desktop.find_window("^imageviewmenu$"),
+                   what="Esc to close the viewer and its menu")
 
 
 if __name__ == "__main__":

@@ -134,14 +134,9 @@ TEST(ImageViewDlgTest, ItsViewShowsItsOwnPageOnly) {
   }
 }
 
-TEST(ImageViewDlgTest, EscAndTheWindowManagersCloseHideIt) {
+TEST(ImageViewDlgTest, TheWindowManagersCloseHidesIt) {
   LoneViewer lone({1920, 1080});
   FakeWindow& window = lone.window();
-  window.Show();
-  EXPECT_FALSE(window.events()->OnKeyDown('a', false, false)) << "other keys reach the page";
-  EXPECT_TRUE(window.IsVisible());
-  EXPECT_FALSE(window.events()->OnKeyDown(platform::kKeyEscape, false, false)) << "the page puts its menu away";
-  EXPECT_FALSE(window.IsVisible());
   window.Show();
   window.events()->OnCloseRequest();
   EXPECT_FALSE(window.IsVisible());
@@ -244,8 +239,11 @@ TEST_F(ImageViewCallbacksTest, TheMenuAndTheViewersCommands) {
     Call(viewer, "", "showmenu");
     EXPECT_TRUE(menu.IsVisible());
 
+    Call(menu, "", "hidemenu");
     Call(menu, "", "close");
     EXPECT_FALSE(viewer.IsVisible());
+    Call(viewer, "", "showmenu");
+    EXPECT_FALSE(menu.IsVisible()) << "no menu without its viewer";
   });
 }
 

@@ -10,7 +10,10 @@ namespace platform::gtk {
 
 std::unique_ptr<Clock> MakeClock();
 std::unique_ptr<Ui> MakeUi(bool has_display, std::string resource_folder);
-std::unique_ptr<Overlay> MakeOverlay(const std::string& resource_folder);
+// The screenshot window's widgets kept between captures, for every overlay the Ui makes.
+class OverlaySpare;
+std::shared_ptr<OverlaySpare> MakeOverlaySpare();
+std::unique_ptr<Overlay> MakeOverlay(const std::string& resource_folder, std::shared_ptr<OverlaySpare> spare);
 std::unique_ptr<Registry> MakeRegistry();
 std::unique_ptr<Shell> MakeShell();
 std::unique_ptr<Processes> MakeProcesses();

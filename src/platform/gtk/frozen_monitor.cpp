@@ -44,13 +44,16 @@ class FrozenMonitor::ServerCopies {
   }
 
   ~ServerCopies() {
+    // The window may be kept for another capture: it lets go of the picture, which the server frees.
+    if (shaded_window_) XSetWindowBackgroundPixmap(display_, shaded_window_, None);
     XFreePixmap(display_, frozen_);
     XFreePixmap(display_, shaded_);
   }
 
-  void ShadeUnder(GdkWindow* window) const {
-    XSetWindowBackgroundPixmap(display_, GDK_WINDOW_XID(window), shaded_);
-    XClearWindow(display_, GDK_WINDOW_XID(window));
+  void ShadeUnder(GdkWindow* window) {
+    shaded_window_ = GDK_WINDOW_XID(window);
+    XSetWindowBackgroundPixmap(display_, shaded_window_, shaded_);
+    XClearWindow(display_, shaded_window_);
   }
 
   Image Pixels() {
@@ -68,6 +71,7 @@ class FrozenMonitor::ServerCopies {
   int height_;
   Pixmap frozen_ = 0;
   Pixmap shaded_ = 0;
+  Window shaded_window_ = 0;  // whose background the shaded copy is
   PixelReader reader_;
 };
 
@@ -80,7 +84,7 @@ FrozenMonitor::FrozenMonitor(GdkDisplay* display, const Rect& area, int shade_al
 
 FrozenMonitor::~FrozenMonitor() = default;
 
-void FrozenMonitor::ShadeUnder(GdkWindow* window) const {
+void FrozenMonitor::ShadeUnder(GdkWindow* window) {
   if (copies_) copies_->ShadeUnder(window);
 }
 

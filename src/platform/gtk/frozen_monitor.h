@@ -19,8 +19,8 @@ class FrozenMonitor {
   FrozenMonitor(const FrozenMonitor&) = delete;
   FrozenMonitor& operator=(const FrozenMonitor&) = delete;
 
-  // The shaded picture becomes the background of 'window' (of the area's size).
-  void ShadeUnder(GdkWindow* window) const;
+  // The shaded picture becomes the background of 'window' (of the area's size) until this goes.
+  void ShadeUnder(GdkWindow* window);
   // The picture's pixels as they were, undarkened.
   Image Pixels() const;
 

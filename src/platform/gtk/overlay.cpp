@@ -3,6 +3,7 @@
 // and holds the pointer and the keyboard while it shows.
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +87,9 @@ GtkWidget* NewWindow(const Rect& area) {
 }
 
 // The container of the text box, whose own drawing is the content, under the box.
-GtkWidget* AddFixed(GtkWidget* window, Size size) {
+GtkWidget* AddFixed(GtkWidget* window, int width, int height) {
   GtkWidget* fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(fixed, size.width, size.height);
+  gtk_widget_set_size_request(fixed, width, height);
   gtk_container_add(GTK_CONTAINER(window), fixed);
   gtk_widget_show(fixed);
   return fixed;
@@ -100,34 +101,81 @@ Point ClientPoint(const Event& event, const Rect& area) {
   return {static_cast<int>(event.x_root) - area.left, static_cast<int>(event.y_root) - area.top};
 }
 
+}  // namespace
+
+// The window and what it holds. Kept hidden between captures: a window the toolkit has shown once
+// maps again at once, where a new one costs its making and its first showing on every capture.
+struct OverlayWidgets {
+  explicit OverlayWidgets(const Rect& monitor)
+      : area(monitor),
+        window(NewWindow(monitor)),
+        fixed(AddFixed(window.get(), monitor.Width(), monitor.Height())),
+        text_box(fixed, [this](const std::string& text) {
+          if (on_text) on_text(text);
+        }) {
+    gtk_widget_realize(window.get());
+    // Every point of a drag counts: the pen draws through all of them.
+    gdk_window_set_event_compression(gtk_widget_get_window(window.get()), FALSE);
+  }
+
+  Rect area;  // the monitor, in root coordinates
+  OwnedWidget window;
+  GtkWidget* fixed;         // owned by window
+  OverlayTextBox text_box;  // destroyed before window, whose widgets it lets go of
+  std::function<void(const std::string&)> on_text;  // the window's of the moment
+};
+
+// Holds the widgets of the last window between captures; one for the process, kept by the toolkit
+// backend's Ui.
+class OverlaySpare {
+ public:
+  // The kept widgets if they fit the monitor as it is now, else new ones.
+  std::unique_ptr<OverlayWidgets> Take(const Rect& monitor) {
+    std::unique_ptr<OverlayWidgets> kept = std::move(kept_);
+    if (kept && kept->area == monitor) return kept;
+    return std::make_unique<OverlayWidgets>(monitor);
+  }
+  void Keep(std::unique_ptr<OverlayWidgets> widgets) { kept_ = std::move(widgets); }
+
+ private:
+  std::unique_ptr<OverlayWidgets> kept_;
+};
+
+std::shared_ptr<OverlaySpare> MakeOverlaySpare() { return std::make_shared<OverlaySpare>(); }
+
+namespace {
+
 class GtkOverlay final : public Overlay {
  public:
-  GtkOverlay(GdkDisplay* display, const Rect& area, const std::string& resource_folder)
+  GtkOverlay(GdkDisplay* display, const Rect& area, const std::string& resource_folder,
+             std::shared_ptr<OverlaySpare> spare)
       : display_(display),
         area_(area),
+        spare_(std::move(spare)),
         canvas_({area.Width(), area.Height()}),
-        window_(NewWindow(area)),
-        fixed_(AddFixed(window_.get(), canvas_.size())),
-        text_box_(fixed_, [this](const std::string& text) {
-          if (events_) events_->OnTextChanged(text);
-        }),
+        widgets_(spare_->Take(area)),
         own_arrow_(OwnArrow(display, resource_folder)),
         double_click_(DesktopDoubleClick()) {
-    g_signal_connect(fixed_, "draw", G_CALLBACK(OnDraw), this);
-    g_signal_connect(window_.get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
-    g_signal_connect(window_.get(), "button-release-event", G_CALLBACK(OnButtonRelease), this);
-    g_signal_connect(window_.get(), "motion-notify-event", G_CALLBACK(OnMotion), this);
-    g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(OnKeyPress), this);
-    gtk_widget_realize(window_.get());
-    // Every point of a drag counts: the pen draws through all of them.
-    gdk_window_set_event_compression(gtk_widget_get_window(window_.get()), FALSE);
+    widgets_->on_text = [this](const std::string& text) {
+      if (events_) events_->OnTextChanged(text);
+    };
+    g_signal_connect(widgets_->fixed, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(Window(), "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(Window(), "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    g_signal_connect(Window(), "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(Window(), "key-press-event", G_CALLBACK(OnKeyPress), this);
     SetCursor(OverlayCursor::kOwnArrow);
   }
 
+  // The widgets are kept for the next capture as a hidden window with an empty background.
   ~GtkOverlay() override {
     Hide();
-    g_signal_handlers_disconnect_by_data(window_.get(), this);
-    g_signal_handlers_disconnect_by_data(fixed_, this);
+    widgets_->text_box.Hide();
+    widgets_->on_text = nullptr;
+    g_signal_handlers_disconnect_by_data(Window(), this);
+    g_signal_handlers_disconnect_by_data(widgets_->fixed, this);
+    frozen_.reset();
+    spare_->Keep(std::move(widgets_));
   }
 
   void SetEvents(OverlayEvents* events) override { events_ = events; }
@@ -137,9 +185,9 @@ class GtkOverlay final : public Overlay {
   Image FrozenPixels() override { return frozen_ ? frozen_->Pixels() : Image{}; }
 
   void Show() override {
-    gtk_window_present(GTK_WINDOW(window_.get()));
-    if (frozen_) frozen_->ShadeUnder(gtk_widget_get_window(window_.get()));
-    StackOverWhatIsShown(gtk_widget_get_window(window_.get()));
+    gtk_window_present(GTK_WINDOW(Window()));
+    if (frozen_) frozen_->ShadeUnder(gtk_widget_get_window(Window()));
+    StackOverWhatIsShown(gtk_widget_get_window(Window()));
     Trace({"overlay", "shown",
            std::to_string(area_.left) + "," + std::to_string(area_.top) + " " + std::to_string(area_.Width()) + "x" +
                std::to_string(area_.Height())});
@@ -154,17 +202,17 @@ class GtkOverlay final : public Overlay {
     if (grabbed_) gdk_seat_ungrab(Seat());
     grabbed_ = false;
     if (!IsVisible()) return;
-    gtk_widget_hide(window_.get());
+    gtk_widget_hide(Window());
     Trace({"overlay", "hidden"});
   }
 
-  bool IsVisible() const override { return gtk_widget_get_visible(window_.get()); }
+  bool IsVisible() const override { return gtk_widget_get_visible(Window()); }
 
   // Asked on every pointer move: only a change reaches the server.
   void SetCursor(OverlayCursor cursor) override {
     if (cursor == cursor_) return;
     cursor_ = cursor;
-    GdkWindow* window = gtk_widget_get_window(window_.get());
+    GdkWindow* window = gtk_widget_get_window(Window());
     if (cursor == OverlayCursor::kOwnArrow) {
       gdk_window_set_cursor(window, own_arrow_);
       return;
@@ -192,19 +240,20 @@ class GtkOverlay final : public Overlay {
   }
   Image ReadPixels(const Rect& area) const override { return canvas_.ReadPixels(area); }
 
-  void ShowTextBox(const Rect& rect, RgbColour text_colour) override { text_box_.Show(rect, text_colour); }
-  void MoveTextBox(const Rect& rect) override { text_box_.Move(rect); }
-  void HideTextBox() override { text_box_.Hide(); }
+  void ShowTextBox(const Rect& rect, RgbColour text_colour) override { widgets_->text_box.Show(rect, text_colour); }
+  void MoveTextBox(const Rect& rect) override { widgets_->text_box.Move(rect); }
+  void HideTextBox() override { widgets_->text_box.Hide(); }
 
  private:
-  GdkSeat* Seat() const { return gdk_display_get_default_seat(gtk_widget_get_display(window_.get())); }
+  GtkWidget* Window() const { return widgets_->window.get(); }
+  GdkSeat* Seat() const { return gdk_display_get_default_seat(gtk_widget_get_display(Window())); }
 
   void Invalidate(const Rect& area) {
-    if (!area.IsEmpty()) gtk_widget_queue_draw_area(fixed_, area.left, area.top, area.Width(), area.Height());
+    if (!area.IsEmpty()) gtk_widget_queue_draw_area(widgets_->fixed, area.left, area.top, area.Width(), area.Height());
   }
 
   void TryGrab() {
-    GdkWindow* window = gtk_widget_get_window(window_.get());
+    GdkWindow* window = gtk_widget_get_window(Window());
     // The pointer with owner events, so that the program's own popups over the selection still get
     // their clicks; the keyboard without, so that every key, Escape above all, comes here even when
     // the window manager has given the focus to such a popup.
@@ -272,7 +321,7 @@ class GtkOverlay final : public Overlay {
   // Runs before the window hands the key to the text box, so Escape is never the box's.
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, void* self) {
     auto* overlay = static_cast<GtkOverlay*>(self);
-    if (event->keyval != GDK_KEY_Escape && overlay->text_box_.HasKeyboard()) return FALSE;
+    if (event->keyval != GDK_KEY_Escape && overlay->widgets_->text_box.HasKeyboard()) return FALSE;
     if (overlay->events_) overlay->events_->OnKeyDown(event->keyval);
     return TRUE;
   }
@@ -280,10 +329,9 @@ class GtkOverlay final : public Overlay {
   GdkDisplay* display_;
   Rect area_;  // the monitor, in root coordinates
   std::unique_ptr<FrozenMonitor> frozen_;
+  std::shared_ptr<OverlaySpare> spare_;
   OverlayCanvas canvas_;
-  OwnedWidget window_;
-  GtkWidget* fixed_;          // owned by window_
-  OverlayTextBox text_box_;   // destroyed before window_, whose widgets it lets go of
+  std::unique_ptr<OverlayWidgets> widgets_;
   GdkCursor* own_arrow_;  // the process's
   std::optional<OverlayCursor> cursor_;  // none set yet
   DoubleClickRule double_click_;
@@ -295,14 +343,14 @@ class GtkOverlay final : public Overlay {
 
 }  // namespace
 
-std::unique_ptr<Overlay> MakeOverlay(const std::string& resource_folder) {
+std::unique_ptr<Overlay> MakeOverlay(const std::string& resource_folder, std::shared_ptr<OverlaySpare> spare) {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? PrimaryMonitor(display) : nullptr;
   if (!monitor) return nullptr;
   GdkRectangle geometry{};
   gdk_monitor_get_geometry(monitor, &geometry);
   return std::make_unique<GtkOverlay>(display, Rect::FromOriginSize({geometry.x, geometry.y}, {geometry.width, geometry.height}),
-                                      resource_folder);
+                                      resource_folder, std::move(spare));
 }
 
 }  // namespace platform::gtk

@@ -22,7 +22,7 @@ class GtkUi final : public Ui {
     return std::make_unique<GtkWindowImpl>(setup, resource_folder_);
   }
 
-  std::unique_ptr<Overlay> CreateOverlay() override { return MakeOverlay(resource_folder_); }
+  std::unique_ptr<Overlay> CreateOverlay() override { return MakeOverlay(resource_folder_, overlay_spare_); }
 
   void RunModal(Window& window) override { static_cast<GtkWindowImpl&>(window).RunModalLoop(); }
 
@@ -64,6 +64,7 @@ class GtkUi final : public Ui {
  private:
   bool has_display_;
   std::string resource_folder_;
+  const std::shared_ptr<OverlaySpare> overlay_spare_ = MakeOverlaySpare();
 };
 
 }  // namespace

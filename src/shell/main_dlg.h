@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "bridge/external_dispatch.h"
 #include "capture/capture_dlg.h"
+#include "capture/capture_output.h"
 #include "bridge/message_sync.h"
 #include "net/password_seal.h"
 #include "net/session_store.h"
@@ -121,6 +122,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg& cut_menu_tool_popup() { return cut_menu_tool_popup_; }
   CWebPopupDlg& image_view_menu_popup() { return image_view_menu_popup_; }
   CCaptureDlg& capture() { return capture_; }
+  CCaptureOutput& capture_output() { return capture_output_; }
 
   // Shows the window in front, restoring it when it is minimised or hidden.
   void ShowMainWindow();
@@ -206,6 +208,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg image_view_menu_popup_;
   CAboutWindow about_window_;
   CCaptureDlg capture_;
+  CCaptureOutput capture_output_{*this};
 
   std::string update_address_;
   bool update_available_ = false;

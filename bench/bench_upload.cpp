@@ -3,7 +3,7 @@
 // the client at least 0.9 of curl). Also the growth of this process's resident memory while the
 // client uploads, sampled every millisecond (goal: under 1 MiB, as the file is streamed), and the
 // first 300 bytes of one recorded upload.
-// bench_upload [ROUNDS]
+// bench_upload [ROUNDS]: 41 by default; one round takes well under a second, and a busy machine needs many.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +99,7 @@ std::string Printable(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_upload_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "ucut_20130506140322.jpg").string();

@@ -20,6 +20,13 @@ struct DownloadOrder {
   std::string local_path;
 };
 
+// One finished screenshot to send: owned by the worker thread that sends it.
+struct CutUploadJob {
+  std::string upload_address;  // the service's upload address with the session id
+  std::string local_path;
+  std::string remote_name;     // the picture's file name on the server
+};
+
 class CClientUtil {
  public:
   CClientUtil() = default;
@@ -63,6 +70,10 @@ class CClientUtil {
   // Logs order as a download whose local file cannot be created; also how a local path refused
   // before any download becomes visible.
   void LogLocalFileFailure(const DownloadOrder& order);
+
+  // Sends job's file as a form upload on the calling thread; a failure is logged with its code.
+  // Always 1.
+  unsigned UploadFun(CutUploadJob job);
 
   // The HTTP layer's time-out for sending and receiving without progress.
   void SetHttpIdleTimeout(int milliseconds) { http_idle_timeout_ms_ = milliseconds; }

@@ -70,6 +70,8 @@ CMainDlg::CMainDlg(platform::Platform& platform, CClientUtil& util, std::string 
         if (window_) window_->Hide();
       }) {
   dispatch_.SetHandler(callbacks_.get());
+  capture_.SetOutput(
+      [this](CapturedPicture picture) { capture_output_.FinishCapture(std::move(picture), capture_.upload_address()); });
   // Escape in the screenshot menu ends the capture, as it does in the capture window.
   cut_menu_popup_.SetKeyTranslation([this](unsigned key_symbol) { return capture_.TranslateKey(key_symbol); });
   if (ReadDebugMode(folders_.program + kConfigFileName, settings_.debug_word)) util_.SetDebugMode(true);

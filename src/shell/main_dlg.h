@@ -15,6 +15,7 @@
 #include "bridge/external_dispatch.h"
 #include "bridge/image_view_dlg.h"
 #include "capture/capture_dlg.h"
+#include "capture/capture_output.h"
 #include "bridge/message_sync.h"
 #include "net/password_seal.h"
 #include "net/session_store.h"
@@ -123,6 +124,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CWebPopupDlg& image_view_menu_popup() { return image_view_menu_popup_; }
   CImageViewDlg& image_viewer() { return image_viewer_; }
   CCaptureDlg& capture() { return capture_; }
+  CCaptureOutput& capture_output() { return capture_output_; }
 
   // Shows the window in front, restoring it when it is minimised or hidden.
   void ShowMainWindow();
@@ -209,6 +211,7 @@ class CMainDlg final : public platform::BusEndpoint,
   CImageViewDlg image_viewer_;
   CAboutWindow about_window_;
   CCaptureDlg capture_;
+  CCaptureOutput capture_output_{*this};
 
   std::string update_address_;
   bool update_available_ = false;

@@ -54,7 +54,7 @@ void CMainDlg::OnCaptureDone() {
   if (!active_at_hot_key_) return;
   const auto address = TakeHandOverLine(CaptureHandOffFile(folders_));
   if (!address) util_.WriteLog("读取cutjpg_path.txt失败,code:108");
-  if (address && !address->empty()) RunScript(ScriptCall("ex_sendcutimg", {*address}));
+  if (address && !address->empty()) capture_output_.SendCutImage(*address);
   active_at_hot_key_ = false;
   // Up once, without staying on top.
   window_->SetTopmost(true);

@@ -387,11 +387,13 @@ class ServiceTest(DesktopTest):
     def scripts(client, view):
         return [line[2] for line in client.trace() if line[:2] == ["browser", "script"] and line[3] == view]
 
-    def log_in(self, client, account):
-        """Logs in through the login page as a person would, with the keyboard."""
+    def log_in(self, client, account, over_remembered=False):
+        """Logs in through the login page as a person would, with the keyboard. Over a remembered
+        account the page starts in the password field, below the account it filled in."""
         window = self.window("^PlovexQuenta$")
         client.wait_for("browser", "script")  # the page has its remembered accounts
-        self.desktop.run(["xdotool", "windowactivate", "--sync", window, "type", "--delay", "30", account])
+        to_account = ["key", "shift+Tab", "ctrl+a"] if over_remembered else []
+        self.desktop.run(["xdotool", "windowactivate", "--sync", window, *to_account, "type", "--delay", "30", account])
         self.desktop.run(["xdotool", "key", "Tab", "type", "--delay", "30",
                           self.service.accounts[account]["password"]])
         self.desktop.run(["xdotool", "key", "Return"])

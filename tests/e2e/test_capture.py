@@ -2,9 +2,15 @@
 the screen darkened, a drag makes a selection with its menu below, a rectangle is drawn and taken
 back, and Escape gives the live screen back. The screen is read back from the X server."""
 
+import base64
+import glob
+import json
 import os
+import re
+import subprocess
 import time
 import unittest
+import urllib.request
 
 from harness import BUILD_DIR, ServiceTest, wait_until
 
@@ -17,7 +23,9 @@ def darkened(rgb):
     return bytes((c * 175 + 127) // 255 for c in rgb)
 
 
-class Capture(ServiceTest):
+class CaptureDesktop(ServiceTest):
+    """A logged-in client on a desktop whose screen the tests read back."""
+
     def setUp(self):
         super().setUp()
         folder = self.desktop.install(service=self.service)
@@ -78,6 +86,30 @@ class Capture(ServiceTest):
         wait_until(lambda: any(s.startswith("ex_syncdata(") for s in self.scripts(self.client, "PlovexQuenta-1001")),
                    what="polling")
 
+    def click_the_page_button(self):
+        window = self.window("^PlovexQuenta-1001$")
+        # Where the window manager leaves it, once it stops moving it.
+        seen = []
+
+        def settled():
+            seen.append(self.desktop.client_area(window))
+            return len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]
+
+        wait_until(settled, what="the main window in its place")
+        x, y, width, height = seen[-1]
+        self.click(*self.cut_button(x, y, width, height))
+
+    @staticmethod
+    def cut_button(x, y, width, height):
+        """The main page's screenshot button, in its top bar right-aligned beside the settings, in a
+        window of x, y, width, height: the toolkit draws the title bar and an even border around the
+        960 x 720 page itself."""
+        border = (width - 960) // 2
+        page_left, page_top = x + border, y + height - border - 720
+        return page_left + 960 - 110, page_top + 25
+
+
+class Capture(CaptureDesktop):
     def test_alt_q_selects_draws_undoes_and_quits(self):
         # Not logged in: the key does nothing. The login that follows comes after it on the same
         # X connection, so by then the key has been handled.
@@ -165,32 +197,135 @@ class Capture(ServiceTest):
         self.desktop.run(["xdotool", "key", "Escape"])
         self.client.wait_for("overlay", "hidden")
 
-    @staticmethod
-    def cut_button(x, y, width, height):
-        """The main page's screenshot button, in its top bar right-aligned beside the settings, in a
-        window of x, y, width, height: the toolkit draws the title bar and an even border around the
-        960 x 720 page itself."""
-        border = (width - 960) // 2
-        page_left, page_top = x + border, y + height - border - 720
-        return page_left + 960 - 110, page_top + 25
-
     def test_the_page_button_starts_a_capture(self):
         self.logged_in()
-        window = self.window("^PlovexQuenta-1001$")
-        # Where the window manager leaves it, once it stops moving it.
-        seen = []
-
-        def settled():
-            seen.append(self.desktop.client_area(window))
-            return len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]
-
-        wait_until(settled, what="the main window in its place")
-        x, y, width, height = seen[-1]
-        self.click(*self.cut_button(x, y, width, height))
+        self.click_the_page_button()
         self.client.wait_for("overlay", "shown")
         self.assertTrue(self.client.has("browser", "page-call", "17"), "CB_CutPic")
         self.desktop.run(["xdotool", "key", "Escape"])
         self.client.wait_for("overlay", "hidden")
+
+
+class CaptureOutput(CaptureDesktop):
+    """A finished capture as the people on both ends of the chat meet it: the picture file, the
+    upload, the clipboard, and the picture message in the other person's browser."""
+
+    def select_and_finish(self, client, start, end):
+        """Selects start..end in the running capture of client and double-clicks it; returns the
+        selection's pixels as the screen showed them, and the address sent into a page."""
+        self.drag(start, end)
+        self.assert_placed_as_traced(client, "cutmenu")
+        width, height = end[0] - start[0], end[1] - start[1]
+        shown = []
+
+        def still():
+            shown.append(self.desktop.pixels(*start, width, height))
+            return len(shown) > 1 and shown[-1] == shown[-2]
+
+        wait_until(still, what="the selection drawn")
+        self.desktop.run(["xdotool", "mousemove", str(start[0] + 20), str(start[1] + 20),
+                          "click", "--repeat", "2", "--delay", "80", "1"])
+        client.wait_for("overlay", "hidden")
+        return shown[-1]
+
+    @staticmethod
+    def sent_addresses(client, view):
+        return [s[len("ex_sendcutimg('"):-2] for s in ServiceTest.scripts(client, view) if s.startswith("ex_sendcutimg(")]
+
+    def picture_file(self, folder):
+        files = wait_until(lambda: glob.glob(os.path.join(folder, "temp", "screenshot", "ucut_*.jpg")),
+                           what="the picture file")
+        self.assertEqual(len(files), 1, files)
+        self.assertRegex(os.path.basename(files[0]), r"^ucut_\d{14}\.jpg$")
+        with open(files[0], "rb") as f:
+            return files[0], f.read()
+
+    def image_server_bytes(self, address):
+        def published():
+            try:
+                with urllib.request.urlopen(address, timeout=10) as answer:
+                    return answer.read()
+            except OSError:
+                return None
+
+        return wait_until(published, what=f"{address} on the image server")
+
+    def assert_picture_is(self, path, shown, size):
+        """The file is PNG data whose pixels are those the screen showed inside the selection."""
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        decoded = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+        self.assertEqual(self.desktop.run(["identify", "-format", "%w %h", path]).stdout, f"{size[0]} {size[1]}")
+        self.assertTrue(decoded == shown, "the picture is not what the selection showed")
+
+    def test_a_page_capture_ends_as_a_picture_message_in_the_other_browser(self):
+        folder = os.path.dirname(self.client.process.args[0])
+        self.logged_in()
+        other = self.service.login("1002")
+        # The conversation with 1002 opens in the client's page, handed over by a second start.
+        opener = self.start(os.path.join(folder, "Plovex_Quenta"),
+                            f"//messageto/?myuid=1001&touid={other['memberNumber']}", name="opener")
+        self.assertEqual(opener.wait_exit(), 0)
+        wait_until(lambda: f"ex_switchtab('{other['memberNumber']}','1')" in self.scripts(self.client, "PlovexQuenta-1001"),
+                   what="the conversation opened")
+
+        self.click_the_page_button()
+        self.client.wait_for("overlay", "shown")
+        shown = self.select_and_finish(self.client, (100, 120), (420, 300))
+
+        addresses = wait_until(lambda: self.sent_addresses(self.client, "PlovexQuenta-1001"), what="ex_sendcutimg")
+        self.assertEqual(len(addresses), 1)
+        address = addresses[0]
+        self.assertRegex(address, "^" + re.escape(self.service.images) + r"/qv/\d{6}/1001-\d{10}\d{3}\.jpg$")
+        fragment = f"<img src='{address}' />"
+        self.assertTrue(self.client.has("clipboard", "place", "HTML Format", "text/html"))
+        pasted = self.desktop.run(["xclip", "-selection", "clipboard", "-o", "-t", "text/html"]).stdout
+        self.assertEqual(pasted, fragment)
+
+        path, local = self.picture_file(folder)
+        self.assert_picture_is(path, shown, (320, 180))
+        self.assertEqual(self.image_server_bytes(address), local, "the image server gives back the bytes sent")
+
+        # 1002 in Chromium sees the picture message, loaded from the image server.
+        browser_tests = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "browser")
+        if not os.path.isdir(os.path.join(browser_tests, "node_modules")):
+            subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=browser_tests, check=True,
+                           capture_output=True, timeout=600)
+        account = self.service.accounts["1002"]
+        peer = subprocess.run(
+            ["node", os.path.join(os.path.dirname(__file__), "peer_browser.js"), self.service.web, "1002",
+             account["password"], self.service.login("1001")["memberNumber"], address,
+             os.path.join(BUILD_DIR, "e2e-capture-peer.png")],
+            capture_output=True, text=True, timeout=180)
+        self.assertEqual(peer.returncode, 0, peer.stderr)
+        seen = json.loads(peer.stdout)
+        self.assertEqual(seen["status"], 200)
+        self.assertEqual(seen["size"], [320, 180])
+        self.assertEqual(base64.b64decode(seen["bytes"]), local, "the browser got the file's bytes")
+
+    def test_alt_q_with_two_clients_is_sent_by_the_active_one(self):
+        folder = os.path.dirname(self.client.process.args[0])
+        self.logged_in()
+        second = self.start(os.path.join(folder, "Plovex_Quenta"), name="second")
+        second.wait_for("hotkey", "register", "held", "alt+q")
+        self.log_in(second, "1003", over_remembered=True)
+        second.wait_for("browser", "loaded")
+        # The second client's window is the active one when the key is pressed; the first holds the
+        # key and runs the capture.
+        self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^PlovexQuenta-1003$")])
+        wait_until(lambda: self.desktop.run(["xdotool", "getactivewindow", "getwindowname"]).stdout.strip()
+                   == "PlovexQuenta-1003", what="the second client active")
+        self.desktop.run(["xdotool", "key", "alt+q"])
+        self.client.wait_for("overlay", "shown")
+        shown = self.select_and_finish(self.client, (200, 200), (360, 330))
+
+        addresses = wait_until(lambda: self.sent_addresses(second, "PlovexQuenta-1003"), what="the active one sends")
+        self.assertRegex(addresses[0], "^" + re.escape(self.service.images) + r"/qv/\d{6}/1001-\d{13}\.jpg$")
+        self.assertEqual(self.sent_addresses(self.client, "PlovexQuenta-1001"), [], "the key's holder sent nothing")
+        self.assertFalse(os.path.exists(os.path.join(folder, "user", "cutjpg_path.txt")), "the hand-over file is taken")
+        path, local = self.picture_file(folder)
+        self.assert_picture_is(path, shown, (160, 130))
+        self.assertEqual(self.image_server_bytes(addresses[0]), local)
 
 
 if __name__ == "__main__":

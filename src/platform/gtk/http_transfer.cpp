@@ -17,6 +17,8 @@ constexpr std::size_t kBodyBufferLimit = 64 * 1024;
 // Before a connection is made libcurl's own timers (connect time-out) decide how long a wait is;
 // this only bounds one poll.
 constexpr int kUnconnectedPollMs = 1000;
+// Body bytes gathered before libcurl is given them, its own upload buffer's size.
+constexpr std::size_t kUploadGathering = 64 * 1024;
 // The defaults of libcurl that a request must not carry: it sends only what the caller asked for.
 constexpr const char* kSuppressedHeaders[] = {"Accept", "Expect", "Content-Type"};
 
@@ -105,7 +107,23 @@ HttpResult CurlTransfer::WaitForConnection() { return Drive(&CurlTransfer::IsCon
 
 HttpResult CurlTransfer::Upload(std::string_view bytes) {
   if (!started_) return NotSent();
-  if (bytes.size() > upload_left_) return HttpResult::Failure("More body bytes than the declared Content-Length");
+  if (gathered_.size() + bytes.size() > upload_left_) {
+    return HttpResult::Failure("More body bytes than the declared Content-Length");
+  }
+  if (gathered_.empty() && bytes.size() >= kUploadGathering) return HandOver(bytes);
+  // Small pieces are gathered and handed over together: each hand-over costs a round of libcurl.
+  gathered_.append(bytes);
+  if (gathered_.size() < kUploadGathering && gathered_.size() < upload_left_) return HttpResult::Success();
+  return HandOverGathered();
+}
+
+HttpResult CurlTransfer::HandOverGathered() {
+  const HttpResult result = HandOver(gathered_);
+  gathered_.clear();
+  return result;
+}
+
+HttpResult CurlTransfer::HandOver(std::string_view bytes) {
   if (bytes.empty()) return HttpResult::Success();
   upload_ = bytes;
   if (send_paused_) {
@@ -114,13 +132,14 @@ HttpResult CurlTransfer::Upload(std::string_view bytes) {
   }
   const HttpResult result = Drive(&CurlTransfer::UploadTaken);
   const bool taken = upload_.empty();
-  upload_ = {};  // the caller's bytes are not looked at after this call
+  upload_ = {};  // the bytes are not looked at after this call
   if (!result) return result;
   if (!taken) return HttpResult::Failure("The server ended the request before the body was sent");
   return HttpResult::Success();
 }
 
 HttpResult CurlTransfer::WaitForHead() {
+  if (const HttpResult handed = HandOverGathered(); !handed) return handed;
   if (upload_left_ > 0) return HttpResult::Failure("The body is shorter than its declared Content-Length");
   return Drive(&CurlTransfer::HasHead);
 }

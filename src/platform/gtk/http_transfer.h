@@ -42,7 +42,8 @@ class CurlTransfer {
 
   // Until a connection to the server (or proxy) is made.
   HttpResult WaitForConnection();
-  // Returns once libcurl has taken all of the bytes for the request body.
+  // Bytes of the request body: kept until enough are gathered, then returns once libcurl has taken
+  // them. The last of them go with WaitForHead.
   HttpResult Upload(std::string_view bytes);
   // Until the head of the final response (after redirects) has arrived.
   HttpResult WaitForHead();
@@ -80,6 +81,8 @@ class CurlTransfer {
   void Finish(HttpResult result);
   void Restart();
   void ApplyPause();
+  HttpResult HandOver(std::string_view bytes);
+  HttpResult HandOverGathered();
 
   UniqueCurlMulti multi_;
   UniqueCurl easy_;
@@ -99,6 +102,7 @@ class CurlTransfer {
   HeaderList response_headers_;
   std::string body_;
   std::size_t body_offset_ = 0;
+  std::string gathered_;
   std::string_view upload_;
   std::uint64_t upload_left_ = 0;
 };

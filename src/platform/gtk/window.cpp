@@ -1,6 +1,10 @@
 #include "platform/gtk/window.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <gtk/gtk.h>
+
+#include <utility>
 
 #include "platform/gtk/primary_monitor.h"
 #include "platform/gtk/title_bar.h"
@@ -33,6 +37,14 @@ int WheelDelta(GdkEvent* event) {
   const int delta = static_cast<int>(-dy * kWheelNotch);
   // A small touchpad step still turns one way.
   return delta != 0 ? delta : (dy < 0 ? 1 : -1);
+}
+
+bool IsXInput(const XGenericEventCookie& cookie) {
+  static const int opcode = [display = cookie.display] {
+    int major = -1, first_event = 0, first_error = 0;
+    return XQueryExtension(display, "XInputExtension", &major, &first_event, &first_error) ? major : -1;
+  }();
+  return cookie.extension == opcode;
 }
 
 }  // namespace
@@ -73,6 +85,7 @@ GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_fold
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(OnActiveChanged), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), this);
   g_signal_connect(window_, "size-allocate", G_CALLBACK(OnSizeAllocate), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
@@ -88,6 +101,9 @@ GtkWindowImpl::~GtkWindowImpl() {
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   browser_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+    gdk_window_remove_filter(gdk_window, reinterpret_cast<GdkFilterFunc>(&OnXEvent), this);
+  }
   gtk_widget_destroy(window_);
   g_object_unref(window_);
   if (modal_loop_) g_main_loop_quit(modal_loop_);
@@ -305,7 +321,39 @@ int GtkWindowImpl::OnWindowState(GtkWidget*, void* event, void* self) {
 
 void GtkWindowImpl::OnActiveChanged(void*, void*, void* self) {
   auto* window = static_cast<GtkWindowImpl*>(self);
-  if (window->events_) window->events_->OnActivate(window->IsActive());
+  const bool active = window->IsActive();
+  // The toolkit counts a grab's focus change as leaving the window; the window manager, like the
+  // desktop the client was made for, does not. The grab's end brings the focus back unreported.
+  if (!active && window->focus_grabbed_) {
+    window->activity_held_ = true;
+    return;
+  }
+  if (active && std::exchange(window->activity_held_, false)) return;
+  if (window->events_) window->events_->OnActivate(active);
+}
+
+void GtkWindowImpl::OnRealize(GtkWidget* widget, void* self) {
+  gdk_window_add_filter(gtk_widget_get_window(widget), reinterpret_cast<GdkFilterFunc>(&OnXEvent), self);
+}
+
+// Sees the focus events, core or XInput 2 as the toolkit chose, before it turns them into the
+// window's activity.
+int GtkWindowImpl::OnXEvent(void* xevent, void*, void* self) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  auto* window = static_cast<GtkWindowImpl*>(self);
+  bool focus_in = false;
+  bool grab_out = false;
+  if (event->type == FocusIn || event->type == FocusOut) {
+    focus_in = event->type == FocusIn;
+    grab_out = event->type == FocusOut && event->xfocus.mode == NotifyGrab;
+  } else if (event->type == GenericEvent && event->xcookie.data && IsXInput(event->xcookie)) {
+    const auto* focus = static_cast<const XIFocusOutEvent*>(event->xcookie.data);
+    focus_in = focus->evtype == XI_FocusIn;
+    grab_out = focus->evtype == XI_FocusOut && (focus->mode == XINotifyGrab || focus->mode == XINotifyPassiveGrab);
+  }
+  if (grab_out) window->focus_grabbed_ = true;
+  if (focus_in) window->focus_grabbed_ = false;
+  return GDK_FILTER_CONTINUE;
 }
 
 void GtkWindowImpl::OnSizeAllocate(GtkWidget*, void* allocation, void* self) {

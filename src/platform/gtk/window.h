@@ -54,6 +54,8 @@ class GtkWindowImpl final : public Window {
   static int OnDelete(GtkWidget*, void*, void* self);
   static int OnWindowState(GtkWidget*, void* event, void* self);
   static void OnActiveChanged(void*, void*, void* self);
+  static void OnRealize(GtkWidget*, void* self);
+  static int OnXEvent(void* xevent, void* event, void* self);
   static void OnSizeAllocate(GtkWidget*, void* allocation, void* self);
   static int OnKeyPress(GtkWidget*, void* event, void* self);
   static int OnButtonPress(GtkWidget*, void* event, void* self);
@@ -71,6 +73,10 @@ class GtkWindowImpl final : public Window {
   WindowEvents* events_ = nullptr;
   bool minimised_ = false;
   unsigned last_wheel_time_ = 0;  // of the last wheel turn reported, in server milliseconds
+  // The keyboard focus is away for a grab (another program's hot key, a capture), and the window's
+  // loss of it was not reported: a grab leaves the active window as it was.
+  bool focus_grabbed_ = false;
+  bool activity_held_ = false;
   GMainLoop* modal_loop_ = nullptr;
   std::map<int, unsigned> timers_;  // timer id -> GLib source id
   std::unique_ptr<Browser> browser_;

@@ -144,9 +144,9 @@ bool RawHttpServer::WaitFor(int fd, short events, int timeout_ms) const {
 std::string RawHttpServer::ReadRequest(int fd) const {
   std::string request;
   std::size_t wanted = std::string::npos;
-  while (request.size() < wanted && WaitFor(fd, POLLIN, -1)) {
+  while (request.size() < std::min(wanted, read_limit_) && WaitFor(fd, POLLIN, -1)) {
     char buffer[16 * 1024];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, read_limit_ - request.size()), 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (got <= 0) break;
     request.append(buffer, static_cast<std::size_t>(got));

@@ -38,6 +38,9 @@ class RawHttpServer {
   RawHttpServer& operator=(const RawHttpServer&) = delete;
 
   int port() const { return port_; }
+  // A peer that leaves mid-request: each connection reads no more than this many bytes, then the
+  // responder gets what was read. Set before the first connection.
+  void StopReadingAfter(std::size_t bytes) { read_limit_ = bytes; }
   // "http://127.0.0.1:<port>"
   std::string address() const;
   // Every request received so far, in the order they were complete.
@@ -54,6 +57,7 @@ class RawHttpServer {
   bool SendAll(int fd, std::string_view bytes) const;
 
   Responder responder_;
+  std::size_t read_limit_ = std::string::npos;
   platform::UniqueFd listener_;
   platform::UniqueFd stop_;  // an eventfd, readable once the server stops
   int port_ = 0;

@@ -31,14 +31,17 @@ Result<SyncMessage> Describe(Database::Use& use, const Addresses& addresses, con
 }  // namespace
 
 Result<SyncAnswer> Synchronise(Database& database, const Addresses& addresses, const SyncQuery& query,
-                               std::time_t now) {
+                               const SessionTime& time) {
   SyncAnswer answer;
   answer.uidnow = query.uidnow;
   Database::Use use = database.Lock();
-  const auto found = FindSession(use, query.session_id);
+  const auto found = FindSession(use, query.session_id, time);
   if (!found) return found.failure();
   if (!*found) return answer;
   Session session = **found;
+  if (session.state != LoginState::kGone) {
+    if (Status kept = KeepAlive(use, session, time); !kept) return kept.failure();
+  }
   // Only a session taken over comes back, and only when its client logs back in: one logged out
   // stays out.
   if (query.reconnect && session.state == LoginState::kEndedElsewhere) {
@@ -55,7 +58,7 @@ Result<SyncAnswer> Synchronise(Database& database, const Addresses& addresses, c
   const auto next = NextMessageTo(use, session.member, std::max(session.message_cursor, query.last_id));
   if (!next) return next.failure();
   if (*next) {
-    auto message = Describe(use, addresses, **next, now);
+    auto message = Describe(use, addresses, **next, time.now);
     if (!message) return message.failure();
     answer.message = std::move(*message);
     session.message_cursor = (*next)->id;

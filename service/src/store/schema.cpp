@@ -75,6 +75,12 @@ CREATE TABLE handoffs(
   key TEXT NOT NULL,
   time TEXT NOT NULL);
 )",
+    // When a sync last asked for a session: one idle for too long has ended. The sessions there
+    // already count from the upgrade.
+    R"(
+ALTER TABLE sessions ADD COLUMN last_seen INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET last_seen = CAST(strftime('%s', 'now') AS INTEGER);
+)",
 };
 
 }  // namespace

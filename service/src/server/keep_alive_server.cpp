@@ -90,7 +90,11 @@ bool KeepAliveServer::process_and_close_socket(int socket) {
     stream.set_deadline(SteadyClock::now() + limits_.body_time);
     bool closed_by_client = false;
     served = process_request(stream, left == 1, closed_by_client, WithoutLengthNoBody);
-    if (!served || closed_by_client || check.chunked || stream.consumed() != request_end) break;
+    if (!served || closed_by_client) break;
+    if (check.chunked || stream.consumed() != request_end) {
+      DropWhatComes(stream);
+      break;
+    }
   }
   ::shutdown(socket, SHUT_RDWR);
   return served;

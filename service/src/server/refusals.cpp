@@ -1,5 +1,8 @@
 #include "server/refusals.h"
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <string>
 
 #include "server/socket_stream.h"
@@ -21,7 +24,22 @@ constexpr Refusal kRefusals[] = {
     {503, "Service Unavailable", "too many connections; try again later\n"},
 };
 
+// How long, and how much, a refused client's bytes are read and dropped.
+constexpr std::chrono::milliseconds kLingerTime{500};
+constexpr std::size_t kLingerBytes = 256 * 1024;
+
 }  // namespace
+
+void DropWhatComes(SocketStream& stream) {
+  ::shutdown(stream.socket(), SHUT_WR);
+  stream.set_deadline(SteadyClock::now() + kLingerTime);
+  char bytes[16 * 1024];
+  for (std::size_t dropped = 0; dropped < kLingerBytes;) {
+    const ssize_t got = stream.read(bytes, sizeof bytes);
+    if (got <= 0) return;
+    dropped += static_cast<std::size_t>(got);
+  }
+}
 
 void Refuse(SocketStream& stream, int status) {
   for (const Refusal& refusal : kRefusals) {
@@ -36,7 +54,7 @@ void Refuse(SocketStream& stream, int status) {
       if (wrote <= 0) return;
       sent += static_cast<std::size_t>(wrote);
     }
-    return;
+    return DropWhatComes(stream);
   }
 }
 

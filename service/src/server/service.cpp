@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -114,6 +115,12 @@ int RunService(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   // A client that leaves mid-answer must not end the service.
   signal(SIGPIPE, SIG_IGN);
+  // Every connection takes a descriptor: the caps are only reachable with the hard limit.
+  rlimit descriptors{};
+  if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max) {
+    descriptors.rlim_cur = descriptors.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+  }
   // Everything the service writes (the database and its journal, uploads, setup files) is its own.
   ::umask(0077);
 

@@ -90,21 +90,9 @@ struct Tally {
 };
 
 platform::UniqueFd Connect(int port, std::size_t browser) {
-  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  platform::UniqueFd fd = bench::ConnectFrom("127.0.1." + std::to_string(1 + browser % kBrowserAddresses), port);
   const int yes = 1;
-  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  sockaddr_in source{};
-  source.sin_family = AF_INET;
-  const std::string from = "127.0.1." + std::to_string(1 + browser % kBrowserAddresses);
-  ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return {};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-    return {};
-  }
+  if (fd) ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   return fd;
 }
 

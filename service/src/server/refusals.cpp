@@ -1,7 +1,9 @@
 #include "server/refusals.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -24,22 +26,27 @@ constexpr Refusal kRefusals[] = {
     {503, "Service Unavailable", "too many connections; try again later\n"},
 };
 
-// How long, and how much, a refused client's bytes are read and dropped.
+// How long, and how much, a refused client's bytes are read and dropped. A connection past the
+// caps gets no wait: what it sent so far is dropped, so that a flood of them is answered quickly.
 constexpr std::chrono::milliseconds kLingerTime{500};
 constexpr std::size_t kLingerBytes = 256 * 1024;
 
-}  // namespace
-
-void DropWhatComes(SocketStream& stream) {
+void Drop(SocketStream& stream, std::chrono::milliseconds wait) {
   ::shutdown(stream.socket(), SHUT_WR);
-  stream.set_deadline(SteadyClock::now() + kLingerTime);
+  const auto until = SteadyClock::now() + wait;
   char bytes[16 * 1024];
   for (std::size_t dropped = 0; dropped < kLingerBytes;) {
-    const ssize_t got = stream.read(bytes, sizeof bytes);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+    if (!WaitForSocket(stream.socket(), POLLIN, std::max(left, std::chrono::milliseconds::zero()))) return;
+    const ssize_t got = ::recv(stream.socket(), bytes, sizeof bytes, MSG_DONTWAIT);
     if (got <= 0) return;
     dropped += static_cast<std::size_t>(got);
   }
 }
+
+}  // namespace
+
+void DropWhatComes(SocketStream& stream) { Drop(stream, kLingerTime); }
 
 void Refuse(SocketStream& stream, int status) {
   for (const Refusal& refusal : kRefusals) {
@@ -54,7 +61,7 @@ void Refuse(SocketStream& stream, int status) {
       if (wrote <= 0) return;
       sent += static_cast<std::size_t>(wrote);
     }
-    return DropWhatComes(stream);
+    return Drop(stream, status == 503 ? std::chrono::milliseconds::zero() : kLingerTime);
   }
 }
 

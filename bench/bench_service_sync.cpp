@@ -7,7 +7,7 @@
 // Each load runs twice: quiet, and while an attack runs (service_attack.h: 2000 connections
 // dripping their heads, 50 clients looping wrong logins), side by side with their ratio.
 // The goals: 1000 browsers with p99 under 50 ms; under attack under 100 ms, the service's memory
-// under 512 MiB, and every attacking connection ended by the service within its head time.
+// under 512 MiB, and every attacking connection ended by the service within its time for a head.
 // Before the load, it compares the time of a wrong password with that of an unknown account.
 //
 //   bench_service_sync [--clients 100,1000] [--seconds 10] [--service PROGRAM]
@@ -54,8 +54,9 @@ constexpr double kGoalP99Ms = 50;
 constexpr double kGoalAttackedP99Ms = 100;
 constexpr long kGoalRssKib = 512 * 1024;
 constexpr int kBrowserAddresses = 20;
-// The service's head time (its default): no dripping connection may outlive it by much.
-constexpr double kHeadSeconds = 10;
+// The longest the service lets a connection live without a whole request head (its defaults):
+// the wait for a first byte, then the head time; and the attack's own tick on top.
+constexpr double kLongestHeadlessSeconds = 5 + 10 + 1;
 // Time for the attack's connections to be open before the load starts.
 constexpr milliseconds kAttackRampUp{3000};
 
@@ -396,13 +397,13 @@ int main(int argc, char** argv) {
     if (clients >= 1000) {
       met = met.value_or(true) && quiet_p99 < kGoalP99Ms && quiet.errors == 0 && attacked_p99 < kGoalAttackedP99Ms &&
             attacked.errors == 0 && seen.peak_rss_kib < kGoalRssKib && seen.slow_ended > 0 &&
-            seen.longest_slow_seconds < kHeadSeconds + 2;
+            seen.longest_slow_seconds <= kLongestHeadlessSeconds;
     }
   }
   ::kill(service.pid(), SIGTERM);
   service.Wait();
   std::printf("goal (1000 clients: p99 < %.0f ms quiet, < %.0f ms attacked, no errors, service under %ld MiB, "
-              "every dripping connection ended within its head time): %s\n",
+              "every dripping connection ended within its time for a head): %s\n",
               kGoalP99Ms, kGoalAttackedP99Ms, kGoalRssKib / 1024, !met ? "not measured" : *met ? "met" : "NOT met");
   return 0;
 }

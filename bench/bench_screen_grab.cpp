@@ -16,17 +16,10 @@
 namespace {
 
 using platform::gtk::ReadWay;
-using platform::gtk::RootReader;
+using platform::gtk::PixelReader;
+using platform::gtk::RootDrawable;
 
 constexpr platform::Rect kArea{0, 0, 1920, 1080};
-
-platform::Image EmptyImage() {
-  platform::Image image;
-  image.width = kArea.Width();
-  image.height = kArea.Height();
-  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
-  return image;
-}
 
 // Why the display cannot be measured; empty when it can.
 std::string DisplayProblem() {
@@ -46,9 +39,9 @@ bool ReadsLikeGdk(benchmark::State& state, ReadWay way) {
     state.SkipWithError(problem.c_str());
     return false;
   }
-  platform::Image baseline = EmptyImage();
-  platform::Image image = EmptyImage();
-  if (!RootReader(ReadWay::kPixbuf).Read(kArea, {0, 0}, baseline) || !RootReader(way).Read(kArea, {0, 0}, image)) {
+  platform::Image baseline = platform::gtk::EmptyImage(kArea);
+  platform::Image image = platform::gtk::EmptyImage(kArea);
+  if (!PixelReader(ReadWay::kPixbuf).Read(RootDrawable(), kArea, {0, 0}, baseline) || !PixelReader(way).Read(RootDrawable(), kArea, {0, 0}, image)) {
     state.SkipWithError("the server refused the read");
     return false;
   }
@@ -62,10 +55,10 @@ bool ReadsLikeGdk(benchmark::State& state, ReadWay way) {
 // Grabs after the first, as every capture after the program's first one makes them.
 void BM_Grab(benchmark::State& state, ReadWay way) {
   if (!ReadsLikeGdk(state, way)) return;
-  RootReader reader(way);
-  platform::Image image = EmptyImage();
+  PixelReader reader(way);
+  platform::Image image = platform::gtk::EmptyImage(kArea);
   for (auto _ : state) {
-    reader.Read(kArea, {0, 0}, image);
+    reader.Read(RootDrawable(), kArea, {0, 0}, image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArea.Width() * kArea.Height() * 4);
@@ -74,10 +67,10 @@ void BM_Grab(benchmark::State& state, ReadWay way) {
 // The program's first grab, which sets up whatever its way keeps.
 void BM_FirstGrab(benchmark::State& state, ReadWay way) {
   if (!ReadsLikeGdk(state, way)) return;
-  platform::Image image = EmptyImage();
+  platform::Image image = platform::gtk::EmptyImage(kArea);
   for (auto _ : state) {
-    RootReader reader(way);
-    reader.Read(kArea, {0, 0}, image);
+    PixelReader reader(way);
+    reader.Read(RootDrawable(), kArea, {0, 0}, image);
     benchmark::DoNotOptimize(image.pixels.data());
   }
 }

@@ -145,15 +145,13 @@ void CCaptureDlg::Run(const CaptureSteps& steps, platform::Point p) {
         if (hide_main_) hide_main_();
         platform_.clock.Sleep(kHideMainWaitMs);
         break;
-      case CaptureStep::kGrabScreen: {
-        const platform::Size size = window_->ClientSize();
-        frozen_ = platform_.screen.Grab({0, 0, size.width, size.height});
-        break;
-      }
+      case CaptureStep::kGrabScreen: window_->Freeze(kDarkeningAlpha); break;
       case CaptureStep::kShowWindow:
-        // The darkened screen is in the window before it maps, so the live screen never flashes.
-        Run(selection_.EraseBackground(), p);
+        // The window shows the darkened screen as it maps, so the live screen never flashes; the
+        // program's own painting of it follows, and everything after draws over that.
         window_->Show();
+        frozen_ = window_->FrozenPixels();
+        Run(selection_.EraseBackground(), p);
         ChooseCursor();
         break;
       case CaptureStep::kFreeze: PaintDimmedScreen(); break;
@@ -188,7 +186,8 @@ void CCaptureDlg::PaintDimmed(const platform::Rect& area) {
   constexpr int kStripRows = 64;
   for (int top = area.top; top < area.bottom; top += kStripRows) {
     const platform::Rect strip{area.left, top, area.right, std::min(top + kStripRows, area.bottom)};
-    window_->PaintImage(strip.Origin(), Darkened(frozen_, strip));
+    DarkenInto(frozen_, strip, dimmed_strip_);
+    window_->PaintImage(strip.Origin(), dimmed_strip_);
   }
 }
 
@@ -246,7 +245,7 @@ void CCaptureDlg::QuitCapture() {
   // The screen's pictures live only as long as the capture.
   frozen_ = {};
   work_ = {};
-  platform_.screen.ReleaseGrabMemory();
+  dimmed_strip_ = {};
   canvas_.Attach(nullptr);
   window_->SetEvents(nullptr);
   window_->Hide();

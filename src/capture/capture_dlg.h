@@ -92,6 +92,7 @@ class CCaptureDlg final : public platform::OverlayEvents {
   std::unique_ptr<platform::Overlay> window_;
   platform::Image frozen_;
   platform::Image work_;
+  platform::Image dimmed_strip_;  // the darkened screen on its way to the window, a strip at a time
   // What the last drawing of the selection covered, renewed with the next one.
   platform::Rect drawn_;
   bool text_box_shown_ = false;

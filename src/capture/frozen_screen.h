@@ -17,7 +17,8 @@ std::uint8_t DarkenedChannel(std::uint8_t channel);
 // The part 'area' of the picture; where 'area' leaves the picture the pixels are 0 (black, empty).
 platform::Image CutOut(const platform::Image& picture, const platform::Rect& area);
 
-// The same part with every pixel darkened; alpha stays as it is.
-platform::Image Darkened(const platform::Image& picture, const platform::Rect& area);
+// The same part with every pixel darkened, alpha as it is, into 'part', whose storage is reused: the
+// screen is darkened a strip at a time, and a fresh strip each time would cost fresh memory each time.
+void DarkenInto(const platform::Image& picture, const platform::Rect& area, platform::Image& part);
 
 }  // namespace quenta

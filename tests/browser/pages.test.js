@@ -196,6 +196,19 @@ describe('two people chatting from browsers', { timeout: LIMIT_MS }, () => {
     await tab.close();
   });
 
+  test('while the service cannot be reached the page says so at once, until it answers again', async () => {
+    const offline = A.page.locator('#offline');
+    assert.equal(await offline.isVisible(), false);
+    await A.page.route('**/chat/api/contacts?**', (route) => route.abort('connectionrefused'));
+    try {
+      await offline.waitFor();
+      assert.match(await offline.textContent(), /连接已断开.*重试/);
+    } finally {
+      await A.page.unroute('**/chat/api/contacts?**');
+    }
+    await offline.waitFor({ state: 'hidden' });
+  });
+
   test('a member profile page shows nickname and account', async () => {
     const page = watch(await A.page.context().newPage());
     await page.goto(service.url('/chat/member/profile.html', { id: B.member, SS_ID: A.sid }));
@@ -325,6 +338,40 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     }), args.length ? args : ['', '1', '1', '0', '0']);
     return (await calls('CB_SendMessage'))[0][1];
   }
+
+  // Syncs until a system notice comes: its id, or null after `tries` answers without one.
+  async function nextNotice(tries) {
+    for (let i = 0; i < tries; i++) {
+      const answer = await sync();
+      if (/(^|&)uid=2147483647(&|$)/.test(answer)) return /(^|&)mid=(\d+)/.exec(answer)[2];
+    }
+    return null;
+  }
+
+  // The read-message page in the client's notice popup, which is hidden while the page loads; the
+  // test says when the client shows and hides it, through what document.visibilityState tells.
+  async function noticePopup() {
+    const popup = watch(await client.context.newPage());
+    await popup.addInitScript(installClientStub);
+    await popup.addInitScript(() => {
+      let state = 'hidden';
+      Object.defineProperty(document, 'visibilityState', { get: () => state, configurable: true });
+      window.setVisibility = (next) => {
+        state = next;
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+    });
+    return popup;
+  }
+
+  async function showNotice(popup, mid, expected) {
+    await popup.goto(service.url('/member/quenta_readmsg.php', { id: mid, SS_ID: client.sid }));
+    await popup.waitForFunction((t) => document.getElementById('notice-text').textContent === t, expected);
+    await popup.evaluate(() => window.setVisibility('visible'));
+  }
+
+  const noticeClosed = (popup) => popup.waitForResponse((r) => r.url().includes('/chat/api/notice/close'))
+    .then((r) => r.json());
 
   // The client's timer, for waits that need the page to keep refreshing.
   async function whileTicking(page, work) {
@@ -560,11 +607,7 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     const notice = `系统维护通知：今晚 22:00 停机 ${Date.now()}`;
     const res = await service.postForm('/dev/notice', {}, { account: C.account, text: notice });
     assert.equal(res.status, 200, res.text);
-    let mid = null;
-    for (let i = 0; i < 20 && !mid; i++) {
-      const answer = await sync();
-      if (/(^|&)uid=2147483647(&|$)/.test(answer)) mid = /(^|&)mid=(\d+)/.exec(answer)[2];
-    }
+    const mid = await nextNotice(20);
     assert.ok(mid, 'the notice came through ex_syncdata');
 
     const popup = watch(await client.context.newPage());
@@ -587,6 +630,93 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     await plain.close();
   });
 
+  test('notices sent together come one after the other, each once', async () => {
+    const texts = ['第一条：今晚停机维护', '第二条：明早恢复服务', '第三条：维护已完成'];
+    for (const t of texts.slice(0, 2)) {
+      const res = await service.postForm('/dev/notice', {}, { account: C.account, text: t });
+      assert.equal(res.status, 200, res.text);
+    }
+    const first = await nextNotice(20);
+    assert.ok(first, 'the first notice came');
+    const popup = await noticePopup();
+    await showNotice(popup, first, texts[0]);
+    assert.equal(await nextNotice(3), null, 'the second waits while the first is shown');
+
+    // Closed with its button: the second comes, into the same popup.
+    let closed = noticeClosed(popup);
+    await popup.click('#notice-close');
+    assert.deepEqual(await closed, { closed: true });
+    const second = await nextNotice(3);
+    assert.ok(second && second !== first, 'the second notice came once the first was closed');
+    await showNotice(popup, second, texts[1]);
+
+    // Hidden by the client (Esc, the window's close button): closed as well.
+    closed = noticeClosed(popup);
+    await popup.evaluate(() => window.setVisibility('hidden'));
+    assert.deepEqual(await closed, { closed: true });
+    const res = await service.postForm('/dev/notice', {}, { account: C.account, text: texts[2] });
+    assert.equal(res.status, 200, res.text);
+    const third = await nextNotice(3);
+    assert.ok(third, 'nothing shown: the next notice comes at once');
+    await showNotice(popup, third, texts[2]);
+    closed = noticeClosed(popup);
+    await popup.click('#notice-close');
+    assert.deepEqual(await closed, { closed: true });
+    await popup.close();
+    assert.equal(await nextNotice(2), null, 'each notice came once');
+  });
+
+  test('资料 shows the profile over the page, which keeps polling; 关闭, Esc and a click beside it go back', async () => {
+    await client.page.evaluate((id) => window.ex_switchtab(id), A.member);
+    const button = client.page.locator('#conv-head #profile-btn');
+    await button.waitFor();
+    const address = client.page.url();
+    const panel = client.page.locator('#profile');
+    await button.click();
+    await panel.waitFor();
+    assert.equal(await text(client.page, '#profile-card h1'), A.me.nickname || A.me.account);
+    assert.match(await text(client.page, '#profile-card .facts'), new RegExp(A.account.replace(/[.]/g, '\\.')));
+    assert.equal(client.page.url(), address, 'the main page stays');
+
+    // A message that comes meanwhile reaches the client and the conversation under the panel.
+    const note = `资料打开时的消息 ${Date.now()}`;
+    await service.send(A.sid, client.member, note);
+    let got = false;
+    for (let i = 0; i < 20 && !got; i++) got = new URLSearchParams(await sync()).get('msg') === note;
+    assert.ok(got, 'the poll handed the message to the client');
+    await client.page.locator('#messages li.msg.other .bubble', { hasText: note }).waitFor();
+    assert.equal(await panel.isVisible(), true);
+
+    for (const how of ['关闭', 'Escape', 'beside']) {
+      if (how !== '关闭') {
+        await button.click();
+        await panel.waitFor();
+      }
+      if (how === '关闭') await client.page.click('#profile-close');
+      else if (how === 'Escape') await client.page.keyboard.press('Escape');
+      else await panel.click({ position: { x: 5, y: 5 } });
+      await panel.waitFor({ state: 'hidden' });
+      assert.equal(await client.page.evaluate(() => document.activeElement.id), 'profile-btn', how);
+    }
+  });
+
+  test('a failed poll shows at once that the connection is lost; the next that gets through clears it', async () => {
+    const offline = client.page.locator('#offline');
+    // No answer at all, and an answer that is a server error.
+    for (const fail of [(route) => route.abort('connectionrefused'), (route) => route.fulfill({ status: 503, body: 'busy' })]) {
+      await client.page.route('**/chat/api/sync?**', fail);
+      try {
+        await whileTicking(client.page, () => offline.waitFor());
+      } finally {
+        await client.page.unroute('**/chat/api/sync?**');
+      }
+      assert.match(await offline.textContent(), /连接已断开.*重试/);
+      assert.equal(await client.page.locator('#composer-text').isEnabled(), true, 'the page keeps working');
+      assert.match(await sync(), /ie_islogin=1/);
+      await offline.waitFor({ state: 'hidden' });
+    }
+  });
+
   test('a session taken over elsewhere reaches the client and stops the page', async () => {
     const res = await service.postForm('/dev/end-session', {}, { account: C.account });
     assert.equal(res.status, 200, res.text);
@@ -594,6 +724,43 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     await client.page.locator('#banner').waitFor();
     assert.match(await text(client.page, '#banner'), /登录已失效/);
     assert.equal(await client.page.locator('#banner a').count(), 0, 'the client shows its own way back');
+  });
+
+  test('after 重新连接 the page resumes fully: no banner, conversations and the composer work', async () => {
+    // The client's 重新连接 polls with the reconnect mark, which takes the session back.
+    assert.match(await sync('', '1', '1', '1', '0'), /(^|&)ie_islogin=1(&|$)/);
+    await client.page.locator('#banner').waitFor({ state: 'hidden' });
+    assert.equal(await client.page.locator('#composer-text').isEnabled(), true);
+    assert.equal(await client.page.locator('#send-btn').isEnabled(), true);
+
+    // A conversation opened now shows its messages.
+    await client.page.evaluate((id) => window.ex_switchtab(id), B.member);
+    await client.page.waitForFunction((id) => document.querySelector('#contact-list li.active')?.dataset.id === id, B.member);
+    await client.page.evaluate((id) => window.ex_switchtab(id), A.member);
+    await client.page.locator('#messages li.msg.other .bubble', { hasText: 'two' }).waitFor();
+
+    // The composer takes text and sends it.
+    const reply = `重新连接后的回复 ${Date.now()}`;
+    await client.page.fill('#composer-text', reply);
+    await client.page.press('#composer-text', 'Enter');
+    await client.page.locator('#messages li.msg.own .bubble', { hasText: reply }).waitFor();
+    const got = await service.getJson('/chat/api/messages', { SS_ID: A.sid, with: client.member });
+    assert.ok(got.some((m) => m.text === reply && String(m.from) === client.member), 'the other side got it');
+
+  });
+
+  test('a page whose session ended before it had loaded the account loads it once the session is back', async () => {
+    const page = watch(await client.context.newPage());
+    await page.addInitScript(installClientStub);
+    await page.route('**/chat/api/me?**', (route) => route.fulfill({ status: 401, body: '{"error":"no live session"}' }));
+    await page.goto(service.url('/chat/win/quentawin.html', { SS_ID: client.sid }));
+    await page.locator('#banner').waitFor();
+    await page.unroute('**/chat/api/me?**');
+    await page.evaluate(() => window.ex_syncdata('', '1', '1', '0', '0'));
+    await page.locator('#banner').waitFor({ state: 'hidden' });
+    await page.locator('#me .me-name').waitFor();
+    await page.locator(`#contact-list li[data-id="${A.member}"]`).waitFor();
+    await page.close();
   });
 });
 

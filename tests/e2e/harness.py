@@ -275,12 +275,16 @@ class Service:
         self.images = f"http://127.0.0.1:{image_port}"
         data = os.path.join(desktop.root, "service-data")
         os.makedirs(data)
-        self.log = open(os.path.join(desktop.root, "service.out"), "w")
-        self.process = subprocess.Popen(
-            [os.environ["QUENTA_SERVICE_BIN"], "--data", data, "--web", f"127.0.0.1:{web_port}",
-             "--images", f"127.0.0.1:{image_port}", "--seed", self.seed,
-             "--www", os.path.join(SOURCE_DIR, "service", "www"), "--dev"],
-            stdout=self.log, stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(desktop.root, "service.out")
+        self.command = [os.environ["QUENTA_SERVICE_BIN"], "--data", data, "--web", f"127.0.0.1:{web_port}",
+                        "--images", f"127.0.0.1:{image_port}", "--seed", self.seed,
+                        "--www", os.path.join(SOURCE_DIR, "service", "www"), "--dev"]
+        self.start()
+
+    def start(self):
+        """Starts the service, or starts it again after stop() on the same addresses and data."""
+        self.log = open(self.log_path, "a")
+        self.process = subprocess.Popen(self.command, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: self.request("GET", "/about/quenta/")[0] == 200, what="the service")
 
     def request(self, method, path, fields=None):
@@ -302,8 +306,9 @@ class Service:
         return json.loads(body)
 
     def stop(self):
-        self.process.kill()
-        self.process.wait()
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
         self.log.close()
 
 

@@ -1,6 +1,7 @@
 #include "chat/sync.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "server/pictures.h"
 #include "store/messages.h"
@@ -55,14 +56,27 @@ Result<SyncAnswer> Synchronise(Database& database, const Addresses& addresses, c
   if (session.state != LoginState::kAlive) return answer;
 
   bool given = false;
-  const auto next = NextMessageTo(use, session.member, std::max(session.message_cursor, query.last_id));
-  if (!next) return next.failure();
-  if (*next) {
-    auto message = Describe(use, addresses, **next, time.now);
+  const auto chat = NextChatMessageTo(use, session.member, std::max(session.message_cursor, query.last_id));
+  if (!chat) return chat.failure();
+  // The client shows every notice in one popup: the next waits until the shown one is closed.
+  std::optional<Message> notice;
+  if (session.open_notice == 0) {
+    auto unread = OldestUnreadNotice(use, session.member);
+    if (!unread) return unread.failure();
+    notice = std::move(*unread);
+  }
+  const bool notice_first = notice && (!*chat || notice->id < (*chat)->id);
+  if (notice_first || *chat) {
+    const Message& next = notice_first ? *notice : **chat;
+    auto message = Describe(use, addresses, next, time.now);
     if (!message) return message.failure();
     answer.message = std::move(*message);
-    session.message_cursor = (*next)->id;
-    given = true;
+    if (notice_first) {
+      if (Status shown = GiveNotice(use, session, next.id); !shown) return shown.failure();
+    } else {
+      session.message_cursor = next.id;
+      given = true;
+    }
   }
   const auto visits = VisitsAfter(use, session.member, session.visit_cursor, kVisitsPerAnswer);
   if (!visits) return visits.failure();

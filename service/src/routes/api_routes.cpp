@@ -12,6 +12,7 @@
 #include "routes/views.h"
 #include "server/limits.h"
 #include "store/messages.h"
+#include "store/sessions.h"
 #include "store/visitors.h"
 #include "sync/sync_answer.h"
 #include "util/local_time.h"
@@ -159,6 +160,20 @@ void AddMemberAddresses(httplib::Server& server, Context& context) {
                if (!*notice) return ReplyFailure(response, {404, "no such notice for you"});
                ReplyJson(response, {{"id", (*notice)->id}, {"text", (*notice)->text}, {"time", (*notice)->time}});
              }));
+
+  // The notice's page was closed: the session may be given the next notice.
+  server.Post("/chat/api/notice/close",
+              ForMemberWithBody(context, kMaxFormBody, [&context](const httplib::Request& request, auto& response,
+                                                                  const FormFields& query, const Account&) {
+                const auto form = FormBody(request);
+                if (!form) return ReplyFailure(response, form.failure());
+                const auto id = ParseCount(form->Get("id").value_or(""));
+                if (!id) return ReplyFailure(response, {400, "id is not a message id"});
+                auto use = context.database->Lock();
+                const auto closed = CloseNotice(use, query.Get("SS_ID").value_or(""), *id);
+                if (!closed) return ReplyFailure(response, closed.failure());
+                ReplyJson(response, {{"closed", *closed}});
+              }));
 }
 
 void AddPublicAddresses(httplib::Server& server, Context& context) {

@@ -58,10 +58,19 @@ Status MarkRead(Database::Use& use, std::int64_t sender, std::int64_t recipient,
   return Done{};
 }
 
-Result<std::optional<Message>> NextMessageTo(Database::Use& use, std::int64_t member, std::int64_t after) {
+Result<std::optional<Message>> NextChatMessageTo(Database::Use& use, std::int64_t member, std::int64_t after) {
   Query query = use.Prepare(
-      "SELECT " MESSAGE_COLUMNS " FROM messages WHERE recipient = ?1 AND id > ?2 ORDER BY id LIMIT 1");
-  query.Bind(member).Bind(after);
+      "SELECT " MESSAGE_COLUMNS " FROM messages WHERE recipient = ?1 AND id > ?2 AND sender <> ?3"
+      " ORDER BY id LIMIT 1");
+  query.Bind(member).Bind(after).Bind(kSystemSender);
+  return One(query);
+}
+
+Result<std::optional<Message>> OldestUnreadNotice(Database::Use& use, std::int64_t member) {
+  Query query = use.Prepare(
+      "SELECT " MESSAGE_COLUMNS " FROM messages WHERE recipient = ?1 AND sender = ?2 AND read = 0"
+      " ORDER BY id LIMIT 1");
+  query.Bind(member).Bind(kSystemSender);
   return One(query);
 }
 

@@ -29,8 +29,11 @@ Result<std::vector<Message>> Conversation(Database::Use& use, std::int64_t membe
 // Marks what `sender` sent `recipient` up to message `up_to` as read.
 Status MarkRead(Database::Use& use, std::int64_t sender, std::int64_t recipient, std::int64_t up_to);
 
-// The oldest message to the member newer than `after`.
-Result<std::optional<Message>> NextMessageTo(Database::Use& use, std::int64_t member, std::int64_t after);
+// The oldest chat message to the member newer than `after`; system notices go their own way
+// (store/notices.h).
+Result<std::optional<Message>> NextChatMessageTo(Database::Use& use, std::int64_t member, std::int64_t after);
+// The oldest system notice to the member that no session has been given yet.
+Result<std::optional<Message>> OldestUnreadNotice(Database::Use& use, std::int64_t member);
 // The newest id of a message to the member; 0 when there is none.
 Result<std::int64_t> NewestMessageTo(Database::Use& use, std::int64_t member);
 

@@ -75,6 +75,15 @@ CREATE TABLE handoffs(
   key TEXT NOT NULL,
   time TEXT NOT NULL);
 )",
+    // A system notice is read once it has been given to a session, so it is shown once per account.
+    // open_notice: the notice a session shows and has not closed yet; the next waits for it. Notices
+    // a session was given before are read.
+    R"(
+ALTER TABLE sessions ADD COLUMN open_notice INTEGER NOT NULL DEFAULT 0;
+UPDATE messages SET read = 1
+  WHERE sender = 2147483647 AND read = 0
+    AND id <= (SELECT COALESCE(MAX(message_cursor), 0) FROM sessions WHERE account = messages.recipient);
+)",
     // When a sync last asked for a session: one idle for too long has ended. The sessions there
     // already count from the upgrade.
     R"(

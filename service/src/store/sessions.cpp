@@ -23,13 +23,13 @@ std::string NewSessionId() {
   return hex;
 }
 
-// Just before the oldest unread message, so a new session announces what came while the member was
-// away; the newest message when everything has been read.
+// Just before the oldest unread chat message, so a new session announces what came while the member
+// was away; the newest message when everything has been read. Notices wait by their own read mark.
 Result<std::int64_t> FirstMessageCursor(Database::Use& use, std::int64_t member) {
   Query query = use.Prepare(
-      "SELECT COALESCE((SELECT MIN(id) - 1 FROM messages WHERE recipient = ?1 AND read = 0),"
+      "SELECT COALESCE((SELECT MIN(id) - 1 FROM messages WHERE recipient = ?1 AND read = 0 AND sender <> ?2),"
       " (SELECT MAX(id) FROM messages WHERE recipient = ?1), 0)");
-  query.Bind(member);
+  query.Bind(member).Bind(kSystemSender);
   if (!query.Next()) return DatabaseFailure();
   return query.Int(0);
 }
@@ -78,8 +78,8 @@ Result<std::string> StartSession(Database::Use& use, std::int64_t member, const 
 Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view id, const SessionTime& time) {
   if (!IsSessionId(id)) return std::optional<Session>();
   Query query = use.Prepare(
-      "SELECT account, CASE WHEN last_seen < ?2 THEN 0 ELSE state END, message_cursor, visit_cursor, last_seen"
-      " FROM sessions WHERE id = ?1");
+      "SELECT account, CASE WHEN last_seen < ?2 THEN 0 ELSE state END, message_cursor, visit_cursor, open_notice,"
+      " last_seen FROM sessions WHERE id = ?1");
   query.Bind(id).Bind(OldestAlive(time));
   if (!query.Next()) {
     if (query.failed()) return DatabaseFailure();
@@ -91,7 +91,8 @@ Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view 
   session.state = static_cast<LoginState>(query.Int(1));
   session.message_cursor = query.Int(2);
   session.visit_cursor = query.Int(3);
-  session.last_seen = query.Int(4);
+  session.open_notice = query.Int(4);
+  session.last_seen = query.Int(5);
   return std::optional<Session>(std::move(session));
 }
 
@@ -149,6 +150,24 @@ Status SaveCursors(Database::Use& use, const Session& session) {
   query.Bind(session.message_cursor).Bind(session.visit_cursor).Bind(session.id);
   if (!query.Run()) return DatabaseFailure();
   return Done{};
+}
+
+Status GiveNotice(Database::Use& use, Session& session, std::int64_t notice) {
+  Transaction transaction(use);
+  Query read = use.Prepare("UPDATE messages SET read = 1 WHERE id = ?1");
+  read.Bind(notice);
+  Query shown = use.Prepare("UPDATE sessions SET open_notice = ?1 WHERE id = ?2");
+  shown.Bind(notice).Bind(session.id);
+  if (!read.Run() || !shown.Run() || !transaction.Commit()) return DatabaseFailure();
+  session.open_notice = notice;
+  return Done{};
+}
+
+Result<bool> CloseNotice(Database::Use& use, std::string_view id, std::int64_t notice) {
+  Query query = use.Prepare("UPDATE sessions SET open_notice = 0 WHERE id = ?1 AND open_notice = ?2");
+  query.Bind(id).Bind(notice);
+  if (!query.Run()) return DatabaseFailure();
+  return use.Changes() > 0;
 }
 
 }  // namespace quenta::service

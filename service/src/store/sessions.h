@@ -27,6 +27,7 @@ struct Session {
   LoginState state = LoginState::kGone;
   std::int64_t message_cursor = 0;  // the newest message given
   std::int64_t visit_cursor = 0;    // the newest visit given
+  std::int64_t open_notice = 0;     // the system notice shown and not closed yet; 0 for none
   std::time_t last_seen = 0;        // the last sync of it
 };
 
@@ -55,5 +56,11 @@ Result<int> EndLiveSessions(Database::Use& use, std::int64_t member);
 Status TakeBack(Database::Use& use, Session& session);
 
 Status SaveCursors(Database::Use& use, const Session& session);
+
+// The session is given a system notice: it is read for good, and the session shows it until
+// CloseNotice.
+Status GiveNotice(Database::Use& use, Session& session, std::int64_t notice);
+// The session closed the notice it showed; false when it showed another one or none.
+Result<bool> CloseNotice(Database::Use& use, std::string_view id, std::int64_t notice);
 
 }  // namespace quenta::service

@@ -158,6 +158,20 @@
     return box;
   }
 
+  // A person's picture, name and facts ([label, value] pairs) as the content of `card`.
+  function personCard(card, person, lines) {
+    card.replaceChildren(
+      avatar(person.logo, person.nickname || person.account, 88),
+      el('h1', { text: person.nickname || person.account || '' }),
+      el('dl', { class: 'facts' }, lines.flatMap(([k, v]) => [el('dt', { text: k }), el('dd', { text: String(v ?? '') })])),
+    );
+  }
+
+  // A member's profile: the 资料 panel of the main page and the profile page show the same.
+  function memberCard(card, member) {
+    personCard(card, member, [['昵称', member.nickname], ['工号', member.account], ['编号', member.memberNumber]]);
+  }
+
   function pad(n) { return String(n).padStart(2, '0'); }
 
   // Server times are local "YYYY-MM-DD hh:mm:ss": today shows hh:mm, other days MM-DD hh:mm.
@@ -189,6 +203,8 @@
     safeUrl,
     el,
     avatar,
+    personCard,
+    memberCard,
     shortTime,
     dayOf,
   };

@@ -23,6 +23,7 @@
     open: null, // { id, lastId, ids: Set, lastDay, running, again }
     tab: 'contacts',
     stopped: false,
+    lost: false, // stopped because the session ended; the client may take it back
     clientShown: true, // the client's "main window shown" flag from its latest tick
     lastRefresh: 0,
     refreshing: false,
@@ -50,6 +51,7 @@
   Chat.sessionLost = function (message) {
     if (Chat.stopped) return;
     Chat.stopped = true;
+    Chat.lost = true;
     const banner = $('banner');
     banner.replaceChildren(el('strong', { text: '登录已失效' }));
     if (message) banner.append(el('span', { text: '：' + message }));
@@ -57,6 +59,37 @@
     banner.hidden = false;
     $('composer-text').disabled = true;
     $('send-btn').disabled = true;
+  };
+
+  // The client took the session back (its 重新连接): everything the loss stopped runs again.
+  Chat.sessionBack = function () {
+    if (!Chat.lost) return;
+    Chat.lost = false;
+    Chat.stopped = false;
+    $('banner').hidden = true;
+    $('composer-text').disabled = false;
+    $('send-btn').disabled = false;
+    if (!Chat.me) {
+      load().catch((e) => Chat.fail(e, true));
+      return;
+    }
+    Chat.lastRefresh = 0;
+    Chat.tick();
+    if (Chat.open) Chat.refreshConversation(true).catch((e) => Chat.fail(e, true));
+  };
+
+  // A poll that gets no answer, or a server error, shows at once that the page is out of touch; the
+  // polls go on, and the first that gets through clears it and catches up. Other refusals are no
+  // sign of a lost connection.
+  Chat.polled = function (err) {
+    const offline = $('offline');
+    if (!err) {
+      if (offline.hidden) return;
+      offline.hidden = true;
+      Chat.lastRefresh = 0;
+      return;
+    }
+    if (err instanceof Q.HttpError && (err.status === 0 || err.status >= 500)) offline.hidden = false;
   };
 
   // Every request of the page ends here on failure: a 401 stops the page, the rest is shown
@@ -264,14 +297,13 @@
     const head = $('conv-head');
     if (head.dataset.key === key) return;
     head.dataset.key = key;
-    const profile = '/chat/member/profile.html?' + new URLSearchParams({ id, SS_ID: Q.sessionId });
     head.replaceChildren(
       avatar(c.logo, contactName(c), 34),
       el('div', { class: 'conv-title' }, [
         el('div', { class: 'conv-name', text: contactName(c) }),
         el('div', { class: 'conv-account', text: '工号 ' + c.account }),
       ]),
-      el('a', { class: 'link-button', href: profile, target: '_blank', rel: 'noopener', text: '资料' }),
+      el('button', { type: 'button', class: 'tool link-button', id: 'profile-btn', text: '资料', onclick: () => Chat.showProfile(id) }),
     );
   }
 
@@ -455,11 +487,17 @@
     if (now - Chat.lastRefresh < REFRESH_MS - 50) return;
     Chat.lastRefresh = now;
     Chat.refreshing = true;
+    let trouble = null;
+    const failed = (e) => {
+      trouble = trouble || e;
+      Chat.fail(e, true);
+    };
     // The conversation first: reading it clears its unread count before the contacts are fetched.
     Chat.refreshConversation(false)
-      .catch((e) => Chat.fail(e, true))
+      .catch(failed)
       .then(() => Promise.all([Chat.refreshContacts(), Chat.refreshVisitors()]))
-      .catch((e) => Chat.fail(e, true))
+      .catch(failed)
+      .then(() => Chat.polled(trouble))
       .finally(() => { Chat.refreshing = false; });
   };
 
@@ -508,21 +546,26 @@
     });
   }
 
+  // The own account, contacts and visitors; again when a session lost before they came is back.
+  async function load() {
+    Chat.me = await api.get('/chat/api/me');
+    Chat.myId = String(Chat.me.memberNumber);
+    Chat.renderMe();
+    await Promise.all([Chat.refreshContacts(), Chat.refreshVisitors()]);
+    Chat.lastRefresh = Date.now();
+  }
+
   Chat.start = async function () {
     bindUi();
     if (!/^[0-9a-f]{32}$/.test(Q.sessionId)) {
       Chat.sessionLost('缺少会话编号');
+      readyResolve();
       return;
     }
     try {
-      Chat.me = await api.get('/chat/api/me');
-      Chat.myId = String(Chat.me.memberNumber);
-      Chat.renderMe();
-      await Promise.all([Chat.refreshContacts(), Chat.refreshVisitors()]);
-      Chat.lastRefresh = Date.now();
+      await load();
     } catch (e) {
       Chat.fail(e);
-      if (!Chat.me) return;
     } finally {
       readyResolve();
     }

@@ -3,7 +3,7 @@
 'use strict';
 
 (function () {
-  const { api, el, avatar, AuthError } = Q;
+  const { api, el, personCard, memberCard, AuthError } = Q;
   const $ = (id) => document.getElementById(id);
 
   function problem(err, notFound) {
@@ -15,29 +15,47 @@
   // Popup size for the client, width-height in pixels.
   const NOTICE_SIZE = '320-220';
 
+  // The service gives the next notice only once this one is closed, so that it is not replaced
+  // before it is read. The client hides the popup itself too (Esc, the window's close), which hides
+  // the page: that closes it as well.
+  function closeWhenPutAway(id) {
+    let shown = document.visibilityState === 'visible';
+    let closed = false;
+    const close = () => {
+      if (closed || !/^\d+$/.test(id)) return;
+      closed = true;
+      api.post('/chat/api/notice/close', { id }).catch((e) => {
+        closed = false; // the next hiding tries again
+        console.warn('notice close', e);
+      });
+    };
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') shown = true;
+      else if (shown) close();
+    });
+    return close;
+  }
+
   async function notice() {
+    const id = Q.params.get('id') || '';
+    const closeAtService = closeWhenPutAway(id);
     // The popup stays hidden until the page sizes and shows it.
     Q.callHost('CB_CommonAct', NOTICE_SIZE, 'tip_sys');
     const close = $('notice-close');
     close.hidden = !Q.hostHas('CB_CommonAct');
-    close.addEventListener('click', () => Q.callHost('CB_CommonAct', '', 'tip_close'));
+    close.addEventListener('click', () => {
+      closeAtService();
+      Q.callHost('CB_CommonAct', '', 'tip_close');
+    });
     const text = $('notice-text');
     try {
-      const n = await api.get('/chat/api/notice', { id: Q.params.get('id') || '' });
+      const n = await api.get('/chat/api/notice', { id });
       text.textContent = String(n.text ?? '');
       $('notice-time').textContent = String(n.time || '');
     } catch (e) {
       text.textContent = problem(e, '这条系统消息不存在');
       text.classList.add('error');
     }
-  }
-
-  function personCard(card, person, lines) {
-    card.replaceChildren(
-      avatar(person.logo, person.nickname || person.account, 88),
-      el('h1', { text: person.nickname || person.account || '' }),
-      el('dl', { class: 'facts' }, lines.flatMap(([k, v]) => [el('dt', { text: k }), el('dd', { text: String(v ?? '') })])),
-    );
   }
 
   function failCard(card, message, withLogin) {
@@ -60,7 +78,7 @@
         return;
       }
       document.title = (person.nickname || person.account) + ' - 个人资料';
-      personCard(card, person, [['昵称', person.nickname], ['工号', person.account], ['编号', person.memberNumber]]);
+      memberCard(card, person);
     } catch (e) {
       failCard(card, problem(e, '找不到这位成员'), e instanceof AuthError);
     }

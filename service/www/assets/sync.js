@@ -38,16 +38,19 @@
       idle: str(idle),
       uidnow: Chat.open ? Chat.open.id : '0',
     }).then((answer) => {
+      Chat.polled(null);
       Q.callHost('CB_SendMessage', answer);
       const state = valueOf(answer, 'ie_islogin');
       news = valueOf(answer, 'mid') !== null || valueOf(answer, 'ie_visituser') !== null;
       if (state === '-2') Chat.sessionLost('账号已在其它终端登录');
       else if (state !== null && !(parseInt(state, 10) > 0)) Chat.sessionLost('');
+      else if (state !== null) Chat.sessionBack();
       // A message from the open contact: show it now rather than at the next refresh.
       if (Chat.open && valueOf(answer, 'uid') === Chat.open.id) Chat.refreshConversation(false).catch((e) => Chat.fail(e, true));
     }).catch((e) => {
       // The client keeps ticking; a later tick tries again.
       news = false;
+      Chat.polled(e);
       console.warn('sync', e);
     }).finally(() => {
       syncInFlight = false;

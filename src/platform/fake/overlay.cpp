@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fake/screen.h"
+
 namespace platform::fake {
 
 FakeOverlay::FakeOverlay(Size size, DestroyHook on_destroy) : on_destroy_(std::move(on_destroy)) {
@@ -12,6 +14,12 @@ FakeOverlay::FakeOverlay(Size size, DestroyHook on_destroy) : on_destroy_(std::m
 
 FakeOverlay::~FakeOverlay() {
   if (on_destroy_) on_destroy_(this);
+}
+
+// The fake screen's picture, which never changes.
+void FakeOverlay::Freeze(int shade_alpha) {
+  frozen_ = FakeScreen().Grab({0, 0, content_.width, content_.height});
+  frozen_shade_ = shade_alpha;
 }
 
 void FakeOverlay::PaintImage(Point at, const Image& image, const Rect& part) {

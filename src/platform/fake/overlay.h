@@ -35,6 +35,8 @@ class FakeOverlay final : public Overlay {
 
   void SetEvents(OverlayEvents* events) override { events_ = events; }
   Size ClientSize() const override { return {content_.width, content_.height}; }
+  void Freeze(int shade_alpha) override;
+  Image FrozenPixels() override { return frozen_; }
   void Show() override { visible_ = true; }
   void Hide() override { visible_ = false; }
   bool IsVisible() const override { return visible_; }
@@ -58,6 +60,8 @@ class FakeOverlay final : public Overlay {
   std::uint32_t Pixel(Point p) const { return content_.Row(p.y)[p.x]; }
   const Image& content() const { return content_; }
   OverlayCursor cursor() const { return cursor_; }
+  // The alpha of the black the frozen picture shows under before any painting; 0 before Freeze.
+  int frozen_shade() const { return frozen_shade_; }
   const TextBoxState& text_box() const { return text_box_; }
   const std::vector<OverlayDrawing>& drawings() const { return drawings_; }
   void ClearDrawings() { drawings_.clear(); }
@@ -66,6 +70,8 @@ class FakeOverlay final : public Overlay {
   DestroyHook on_destroy_;
   OverlayEvents* events_ = nullptr;
   Image content_;
+  Image frozen_;
+  int frozen_shade_ = 0;
   bool visible_ = false;
   OverlayCursor cursor_ = OverlayCursor::kOwnArrow;
   TextBoxState text_box_;

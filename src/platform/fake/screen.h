@@ -15,17 +15,14 @@ class FakeScreen final : public Screen {
   Point CursorPosition() const override { return cursor_; }
   std::uint32_t IdleMilliseconds() const override { return idle_ms_; }
   Image Grab(const Rect& area) const override;
-  void ReleaseGrabMemory() override { ++grab_releases_; }
 
   // Test side.
   void SetCursor(Point cursor) { cursor_ = cursor; }
   void SetIdle(std::uint32_t idle_ms) { idle_ms_ = idle_ms; }
-  int grab_releases() const { return grab_releases_; }
 
  private:
   Point cursor_;
   std::uint32_t idle_ms_ = 0;
-  int grab_releases_ = 0;
 };
 
 }  // namespace platform::fake

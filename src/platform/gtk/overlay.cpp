@@ -3,12 +3,15 @@
 // and holds the pointer and the keyboard while it shows.
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/double_click.h"
 #include "platform/gtk/backends.h"
+#include "platform/gtk/frozen_monitor.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/hot_key_grab.h"
 #include "platform/gtk/overlay_canvas.h"
 #include "platform/gtk/overlay_stacking.h"
 #include "platform/gtk/overlay_text_box.h"
@@ -100,7 +103,8 @@ Point ClientPoint(const Event& event, const Rect& area) {
 class GtkOverlay final : public Overlay {
  public:
   GtkOverlay(GdkDisplay* display, const Rect& area, const std::string& resource_folder)
-      : area_(area),
+      : display_(display),
+        area_(area),
         canvas_({area.Width(), area.Height()}),
         window_(NewWindow(area)),
         fixed_(AddFixed(window_.get(), canvas_.size())),
@@ -129,14 +133,19 @@ class GtkOverlay final : public Overlay {
   void SetEvents(OverlayEvents* events) override { events_ = events; }
   Size ClientSize() const override { return canvas_.size(); }
 
+  void Freeze(int shade_alpha) override { frozen_ = std::make_unique<FrozenMonitor>(display_, area_, shade_alpha); }
+  Image FrozenPixels() override { return frozen_ ? frozen_->Pixels() : Image{}; }
+
   void Show() override {
     gtk_window_present(GTK_WINDOW(window_.get()));
+    if (frozen_) frozen_->ShadeUnder(gtk_widget_get_window(window_.get()));
     StackOverWhatIsShown(gtk_widget_get_window(window_.get()));
     Trace({"overlay", "shown",
            std::to_string(area_.left) + "," + std::to_string(area_.top) + " " + std::to_string(area_.Width()) + "x" +
                std::to_string(area_.Height())});
     StopGrabRetry();
     grab_tries_left_ = kGrabTries;
+    EndHotKeyGrab(display_);
     TryGrab();
   }
 
@@ -268,7 +277,9 @@ class GtkOverlay final : public Overlay {
     return TRUE;
   }
 
+  GdkDisplay* display_;
   Rect area_;  // the monitor, in root coordinates
+  std::unique_ptr<FrozenMonitor> frozen_;
   OverlayCanvas canvas_;
   OwnedWidget window_;
   GtkWidget* fixed_;          // owned by window_

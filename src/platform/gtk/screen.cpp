@@ -58,22 +58,7 @@ class X11Screen final : public Screen {
     return static_cast<std::uint32_t>(info->idle);
   }
 
-  // Only the part on the screen is copied; the rest of the image stays 0.
-  Image Grab(const Rect& area) const override {
-    Image image;
-    image.width = area.Width() > 0 ? area.Width() : 0;
-    image.height = area.Height() > 0 ? area.Height() : 0;
-    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
-    if (!display_ || image.pixels.empty()) return image;
-    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display_));
-    const Rect on_screen = area.Intersection({0, 0, gdk_window_get_width(root), gdk_window_get_height(root)});
-    if (on_screen.IsEmpty()) return image;
-    const Point at{on_screen.left - area.left, on_screen.top - area.top};
-    if (!reader_.Read(on_screen, at, image)) RootReader(ReadWay::kPixbuf).Read(on_screen, at, image);
-    return image;
-  }
-
-  void ReleaseGrabMemory() override { reader_.Release(); }
+  Image Grab(const Rect& area) const override { return display_ ? GrabScreen(reader_, area) : EmptyImage(area); }
 
  private:
   GdkRectangle MonitorArea(void (*area_of)(GdkMonitor*, GdkRectangle*)) const {
@@ -85,7 +70,7 @@ class X11Screen final : public Screen {
 
   GdkDisplay* display_;  // null without a display: an empty screen
   bool has_idle_time_ = false;
-  mutable RootReader reader_;  // keeps what makes the next grab fast
+  mutable PixelReader reader_;  // keeps what makes the next grab fast
 };
 
 }  // namespace

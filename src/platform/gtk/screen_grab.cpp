@@ -87,10 +87,10 @@ class SharedSegment {
   void* address_ = nullptr;
 };
 
-bool ReadWithRequest(GdkDisplay* gdk_display, const Rect& area, Point at, Image& image) {
+bool ReadWithRequest(GdkDisplay* gdk_display, Drawable drawable, const Rect& area, Point at, Image& image) {
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
   gdk_x11_display_error_trap_push(gdk_display);
-  const XImagePtr read(XGetImage(display, DefaultRootWindow(display), area.left, area.top,
+  const XImagePtr read(XGetImage(display, drawable, area.left, area.top,
                                  static_cast<unsigned>(area.Width()), static_cast<unsigned>(area.Height()), AllPlanes,
                                  ZPixmap));
   if (gdk_x11_display_error_trap_pop(gdk_display) || !read || !IsPlainRgb(*read)) return false;
@@ -124,7 +124,7 @@ bool ReadThroughPixbuf(GdkDisplay* display, const Rect& area, Point at, Image& i
 }  // namespace
 
 // A segment of the screen's size, attached to the server for as long as this lives.
-class RootReader::SharedImage {
+class PixelReader::SharedImage {
  public:
   // Null when the server cannot attach it.
   static std::unique_ptr<SharedImage> Make(GdkDisplay* gdk_display, std::size_t bytes) {
@@ -150,7 +150,7 @@ class RootReader::SharedImage {
 
   std::size_t bytes() const { return bytes_; }
 
-  bool Read(const Rect& area, Point at, Image& image) {
+  bool Read(Drawable drawable, const Rect& area, Point at, Image& image) {
     Display* display = GDK_DISPLAY_XDISPLAY(display_);
     const int screen = DefaultScreen(display);
     // Only the image's description is made per read; its pixels are the segment's.
@@ -161,7 +161,7 @@ class RootReader::SharedImage {
       return false;
     }
     gdk_x11_display_error_trap_push(display_);
-    const bool read = XShmGetImage(display, RootWindow(display, screen), shared.get(), area.left, area.top, AllPlanes);
+    const bool read = XShmGetImage(display, drawable, shared.get(), area.left, area.top, AllPlanes);
     if (gdk_x11_display_error_trap_pop(display_) || !read) return false;
     CopyRows(*shared, at, image);
     return true;
@@ -183,24 +183,45 @@ ReadWay BestReadWay() {
   return XShmQueryExtension(GDK_DISPLAY_XDISPLAY(display)) ? ReadWay::kSharedMemory : ReadWay::kGetImage;
 }
 
-RootReader::RootReader(ReadWay way) : way_(way) {}
+PixelReader::PixelReader(ReadWay way) : way_(way) {}
 
-RootReader::~RootReader() = default;
+PixelReader::~PixelReader() = default;
 
-bool RootReader::Read(const Rect& area, Point at, Image& image) {
+bool PixelReader::Read(unsigned long drawable, const Rect& area, Point at, Image& image) {
   GdkDisplay* display = gdk_display_get_default();
   if (way_ == ReadWay::kSharedMemory) {
     // Room for the whole screen, so that every later read fits.
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
     const std::size_t bytes = static_cast<std::size_t>(gdk_window_get_width(root)) * gdk_window_get_height(root) * 4;
     if (!shared_ || shared_->bytes() < bytes) shared_ = SharedImage::Make(display, bytes);
-    if (shared_) return shared_->Read(area, at, image);
+    if (shared_) return shared_->Read(drawable, area, at, image);
     way_ = ReadWay::kGetImage;
   }
-  if (way_ == ReadWay::kGetImage) return ReadWithRequest(display, area, at, image);
-  return ReadThroughPixbuf(display, area, at, image);
+  if (way_ == ReadWay::kGetImage) return ReadWithRequest(display, drawable, area, at, image);
+  return drawable == RootDrawable() && ReadThroughPixbuf(display, area, at, image);
 }
 
-void RootReader::Release() { shared_.reset(); }
+unsigned long RootDrawable() { return DefaultRootWindow(GDK_DISPLAY_XDISPLAY(gdk_display_get_default())); }
+
+Image EmptyImage(const Rect& area) {
+  Image image;
+  image.width = area.Width() > 0 ? area.Width() : 0;
+  image.height = area.Height() > 0 ? area.Height() : 0;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0u);
+  return image;
+}
+
+Image GrabScreen(PixelReader& reader, const Rect& area) {
+  Image image = EmptyImage(area);
+  if (image.pixels.empty()) return image;
+  GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(gdk_display_get_default()));
+  const Rect on_screen = area.Intersection({0, 0, gdk_window_get_width(root), gdk_window_get_height(root)});
+  if (on_screen.IsEmpty()) return image;
+  const Point at{on_screen.left - area.left, on_screen.top - area.top};
+  if (!reader.Read(RootDrawable(), on_screen, at, image)) {
+    PixelReader(ReadWay::kPixbuf).Read(RootDrawable(), on_screen, at, image);
+  }
+  return image;
+}
 
 }  // namespace platform::gtk

@@ -1,6 +1,6 @@
-// Reading the screen's pixels (the default display's) from the X server. Shared memory is the fast
-// way: the server writes the pixels straight into this process's memory instead of sending them
-// through the socket.
+// Reading pixels of the default display's screen, or of a pixmap of its depth, from the X server.
+// Shared memory is the fast way: the server writes the pixels straight into this process's memory
+// instead of sending them through the socket.
 #pragma once
 
 #include <memory>
@@ -19,30 +19,38 @@ enum class ReadWay {
 // are 24- or 32-bit TrueColor 0xRRGGBB, GetImage for those pixels without it, else GDK.
 ReadWay BestReadWay();
 
-class RootReader {
+class PixelReader {
  public:
-  explicit RootReader(ReadWay way);
-  ~RootReader();
-  RootReader(const RootReader&) = delete;
-  RootReader& operator=(const RootReader&) = delete;
+  explicit PixelReader(ReadWay way);
+  ~PixelReader();
+  PixelReader(const PixelReader&) = delete;
+  PixelReader& operator=(const PixelReader&) = delete;
 
   ReadWay way() const { return way_; }
 
-  // Copies 'area' of the root window, which must lie on the screen, into 'image' with its top-left
-  // at 'at', as opaque premultiplied ARGB. False, with the image unchanged, when this way cannot do
-  // it (the server refused, or the pixels are not laid out as it needs). A server that cannot
-  // share memory with this process (one on another machine) is read with GetImage from then on.
-  bool Read(const Rect& area, Point at, Image& image);
-  // Lets the kept segment go; the next shared read sets one up again.
-  void Release();
+  // Copies 'area' of 'drawable' (an X window or pixmap of the screen's depth; the pixbuf way reads
+  // the root window only), which must lie inside it, into 'image' with its top-left at 'at', as
+  // opaque premultiplied ARGB. False, with the image unchanged, when this way cannot do it (the
+  // server refused, or the pixels are not laid out as it needs). A server that cannot share memory
+  // with this process (one on another machine) is read with GetImage from then on.
+  bool Read(unsigned long drawable, const Rect& area, Point at, Image& image);
 
  private:
   class SharedImage;
 
   ReadWay way_;
-  // Made at the first shared read and kept: setting a segment up and faulting its pages in costs
-  // several times what a read itself does.
+  // Made at the first shared read and kept as long as the reader: setting a segment up and
+  // faulting its pages in costs several times what a read itself does.
   std::unique_ptr<SharedImage> shared_;
 };
+
+// The root window's X id, for reading the screen.
+unsigned long RootDrawable();
+
+// An image of the area's size, all 0.
+Image EmptyImage(const Rect& area);
+// The screen's pixels inside 'area' through 'reader', or GDK where it cannot; only the part on the
+// screen is copied, the rest of the image stays 0.
+Image GrabScreen(PixelReader& reader, const Rect& area);
 
 }  // namespace platform::gtk

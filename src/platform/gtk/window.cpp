@@ -65,6 +65,7 @@ GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_fold
 
 GtkWindowImpl::~GtkWindowImpl() {
   for (const auto& [id, source] : timers_) g_source_remove(source);
+  KeepFocus(nullptr);
   browser_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
@@ -103,8 +104,25 @@ bool GtkWindowImpl::IsVisible() const { return gtk_widget_get_visible(window_); 
 // Only changes are traced: the synchronisation enables the window on every answer.
 void GtkWindowImpl::SetEnabled(bool enabled) {
   if (IsEnabled() == enabled) return;
+  // GTK takes the keyboard focus from a widget that becomes insensitive and never gives it back:
+  // without this, the page would take no typing once the window is enabled again.
+  if (!enabled) KeepFocus(gtk_window_get_focus(GTK_WINDOW(window_)));
   gtk_widget_set_sensitive(window_, enabled);
+  if (enabled) {
+    if (focus_while_disabled_ && !gtk_window_get_focus(GTK_WINDOW(window_))) {
+      gtk_widget_grab_focus(focus_while_disabled_);
+    }
+    KeepFocus(nullptr);
+  }
   Trace({"window", enabled ? "enable" : "disable", Title()});
+}
+
+void GtkWindowImpl::KeepFocus(GtkWidget* widget) {
+  if (focus_while_disabled_) {
+    g_object_remove_weak_pointer(G_OBJECT(focus_while_disabled_), reinterpret_cast<void**>(&focus_while_disabled_));
+  }
+  focus_while_disabled_ = widget;
+  if (widget) g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<void**>(&focus_while_disabled_));
 }
 
 bool GtkWindowImpl::IsEnabled() const { return gtk_widget_get_sensitive(window_); }

@@ -61,6 +61,8 @@ class GtkWindowImpl final : public Window {
   static int OnMotion(GtkWidget*, void* event, void* self);
   static int OnScroll(GtkWidget*, void* event, void* self);
   static int OnTimerTick(void* context);
+  // Remembers the widget to give the focus back to, forgetting it if it is destroyed first.
+  void KeepFocus(GtkWidget* widget);
 
   std::string resource_folder_;
   GtkWidget* window_ = nullptr;
@@ -70,6 +72,7 @@ class GtkWindowImpl final : public Window {
   GMainLoop* modal_loop_ = nullptr;
   std::map<int, unsigned> timers_;  // timer id -> GLib source id
   std::unique_ptr<Browser> browser_;
+  GtkWidget* focus_while_disabled_ = nullptr;  // weak: the widget that had the focus when disabled
 };
 
 // The client's button for an X button number.

@@ -49,6 +49,24 @@ class SyncTest : public ::testing::Test {
     return service_.Web().Post(path, form);
   }
 
+  // What closing the notice's page tells the service: {"closed":…}, or the status of a refusal.
+  std::string CloseNotice(const Session& session, const std::string& id) {
+    const auto answer = service_.Web().Post("/chat/api/notice/close?SS_ID=" + session.id, httplib::Params{{"id", id}});
+    if (!answer) return "no answer";
+    return answer->status == 200 ? answer->body : std::to_string(answer->status);
+  }
+
+  // The ids of notices sent to one account.
+  std::vector<std::string> Notify(const std::string& account, const std::vector<std::string>& texts) {
+    std::vector<std::string> ids;
+    for (const std::string& text : texts) {
+      const auto sent = DevPost("/dev/notice", {{"account", account}, {"text", text}});
+      if (!sent || sent->status != 200) return {};
+      ids.push_back(std::to_string(nlohmann::json::parse(sent->body)["ids"][0].get<long long>()));
+    }
+    return ids;
+  }
+
   RunningService service_{service_test::StartOptions().Dev()};
   Session alice_;
   Session bob_;
@@ -253,6 +271,7 @@ TEST_F(SyncTest, DeliversSystemNotices) {
   const auto ids = nlohmann::json::parse(sent->body)["ids"];
   ASSERT_EQ(ids.size(), DemoAccounts().size());
 
+  std::vector<std::string> shown;
   for (const Session* session : {&alice_, &bob_}) {
     const Pairs answer = Sync(service_, session->id);
     ASSERT_EQ(Keys(answer), MessageAnswerKeys());
@@ -266,8 +285,11 @@ TEST_F(SyncTest, DeliversSystemNotices) {
                                          "&SS_ID=" + session->id);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
+    shown.push_back(*ValueOf(answer, "mid"));
   }
 
+  // Each session shows its notice; the next one comes once that is closed.
+  EXPECT_EQ(CloseNotice(alice_, shown[0]), R"({"closed":true})");
   const auto one = DevPost("/dev/notice", {{"account", DemoAccounts().at(0).account}, {"text", "只给你"}});
   ASSERT_TRUE(one);
   EXPECT_EQ(nlohmann::json::parse(one->body)["ids"].size(), 1u);
@@ -283,3 +305,44 @@ TEST_F(SyncTest, DeliversSystemNotices) {
 }
 
 }  // namespace
+
+// Notices came back at every login, and two sent together replaced each other in the client's one
+// popup: each is given once per account, the next only when the shown one is closed.
+TEST_F(SyncTest, GivesEachNoticeOnceAndOneAfterTheOther) {
+  const std::string account = DemoAccounts().at(1).account;
+  const std::vector<std::string> notices = Notify(account, {"第一条通知", "第二条通知"});
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), notices[0]);
+
+  // While the first is shown the second waits; chat messages do not.
+  const long long chat = Send(alice_, bob_, "meanwhile");
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), std::to_string(chat));
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), std::nullopt);
+
+  // Closing another notice than the shown one, or the notice of another session, changes nothing.
+  EXPECT_EQ(CloseNotice(bob_, notices[1]), R"({"closed":false})");
+  EXPECT_EQ(CloseNotice(alice_, notices[0]), R"({"closed":false})");
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), std::nullopt);
+  EXPECT_EQ(CloseNotice(bob_, notices[0]), R"({"closed":true})");
+  EXPECT_EQ(ValueOf(Sync(service_, bob_.id), "mid"), notices[1]);
+  EXPECT_EQ(CloseNotice(bob_, notices[0]), R"({"closed":false})") << "closed once";
+
+  // A new login announces the unread chat message again, the notices never (the second was not
+  // even closed).
+  const Session again = service_.LogIn(account);
+  Pairs answer = Sync(service_, again.id);
+  EXPECT_EQ(ValueOf(answer, "mid"), std::to_string(chat));
+  EXPECT_EQ(ValueOf(Sync(service_, again.id), "mid"), std::nullopt);
+
+  // A new session shows none yet: a notice sent now comes at once.
+  const std::vector<std::string> later = Notify(account, {"第三条通知"});
+  ASSERT_EQ(later.size(), 1u);
+  answer = Sync(service_, again.id);
+  EXPECT_EQ(ValueOf(answer, "mid"), later[0]);
+  EXPECT_EQ(ValueOf(answer, "msg"), "第三条通知");
+}
+
+TEST_F(SyncTest, ClosingANoticeNeedsALiveSessionAndAnId) {
+  EXPECT_EQ(CloseNotice(Session{"0123456789abcdef0123456789abcdef", ""}, "1"), "401");
+  for (const char* bad : {"", "x", "-1", "1.5"}) EXPECT_EQ(CloseNotice(bob_, bad), "400") << bad;
+}

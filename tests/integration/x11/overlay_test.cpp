@@ -315,6 +315,64 @@ TEST_F(OverlayTest, KeyboardIsTheOverlaysAndEscapeAlwaysArrives) {
   overlay->Hide();
 }
 
+// The hot key that starts a capture holds the keyboard until it is released; a key pressed before
+// that must still reach the window shown on the hot key.
+TEST_F(OverlayTest, TakesTheKeyboardFromTheHotKeyStillHeld) {
+  std::unique_ptr<platform::Overlay> overlay = NewOverlay();
+  ASSERT_TRUE(overlay);
+  bool shown = false;
+  ASSERT_TRUE(platform_->hot_key.Register(9, {.alt = true, .letter = 'k'}, [&](int) {
+    overlay->Show();
+    shown = true;
+  }));
+  OutputOf({"xdotool", "keydown", "alt+k"});
+  const bool pressed = RunUntil([&] { return shown; });
+  // Sent once: a grab that waits for the hot key's release lets this one go to another window.
+  if (pressed) OutputOf({"xdotool", "key", "Escape"});
+  const bool arrived = pressed && RunUntil([&] { return recorder_.KeyCount(platform::kKeyEscape) > 0; });
+  OutputOf({"xdotool", "keyup", "alt+k"});
+  platform_->hot_key.Unregister(9);
+  ASSERT_TRUE(pressed) << "the hot key did not arrive";
+  EXPECT_TRUE(arrived) << "Escape pressed while the hot key was held went elsewhere";
+}
+
+// The frozen screen shows darkened the moment the window maps, before the program has painted it,
+// and its pixels are the screen's as they were at the freeze, also after the screen has changed.
+TEST_F(OverlayTest, FrozenScreenShowsDarkenedAtOnceAndKeepsItsPixels) {
+  const Image picture = TestPattern(display_);
+  std::unique_ptr<platform::Overlay> shows_picture = NewOverlay();
+  ASSERT_TRUE(shows_picture);
+  shows_picture->PaintImage({0, 0}, picture);
+  shows_picture->Show();
+  const Rect sample{300, 200, 340, 230};
+  const auto part = [](const Image& image, const Rect& area) {
+    Image cut{area.Width(), area.Height(), {}};
+    for (int y = area.top; y < area.bottom; ++y) {
+      cut.pixels.insert(cut.pixels.end(), image.Row(y) + area.left, image.Row(y) + area.right);
+    }
+    return cut;
+  };
+  ASSERT_TRUE(RunUntil([&] { return FirstDifference(ScreenPixels(sample), part(picture, sample)).empty(); }));
+
+  std::unique_ptr<platform::Overlay> frozen = NewOverlay();
+  ASSERT_TRUE(frozen);
+  constexpr int kShade = 80;
+  frozen->Freeze(kShade);
+  shows_picture.reset();  // the live screen changes after the freeze
+  frozen->Show();
+  Image darkened = part(picture, sample);
+  for (std::uint32_t& pixel : darkened.pixels) {
+    std::uint32_t dark = 0xff000000u;
+    for (const int shift : {0, 8, 16}) dark |= ((pixel >> shift & 0xffu) * (255 - kShade) + 127) / 255 << shift;
+    pixel = dark;
+  }
+  // Read before the UI loop runs again, so before the toolkit draws the (black) content over it;
+  // showing takes the pointer with a round trip, so the server has mapped the window by now.
+  EXPECT_EQ(FirstDifference(ScreenPixels(sample), darkened), "") << "the frozen screen shows darkened at once";
+  EXPECT_EQ(FirstDifference(frozen->FrozenPixels(), picture), "") << "the pixels are the screen's at the freeze";
+  frozen->Hide();
+}
+
 TEST_F(OverlayTest, TextBoxTakesTypedLinesOverTheContent) {
   std::unique_ptr<platform::Overlay> overlay = NewOverlay();
   ASSERT_TRUE(overlay);

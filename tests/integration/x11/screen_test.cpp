@@ -123,7 +123,7 @@ TEST_F(ScreenTest, GrabReadsBackTheShownPictureExactly) {
       {"pixbuf", ReadWay::kPixbuf},
   };
   for (const auto& w : ways) {
-    platform::gtk::RootReader reader(w.way);
+    platform::gtk::PixelReader reader(w.way);
     // Twice: the second read reuses what the first one set up.
     for (int read_number = 1; read_number <= 2; ++read_number) {
       platform::Image read = TestPattern({display_.width + 2, display_.height + 1});
@@ -131,7 +131,7 @@ TEST_F(ScreenTest, GrabReadsBackTheShownPictureExactly) {
       for (int y = 0; y < display_.height; ++y) {
         for (int x = 0; x < display_.width; ++x) expected.Row(y + 1)[x + 2] = picture.Row(y)[x];
       }
-      ASSERT_TRUE(reader.Read(whole, {2, 1}, read)) << w.name << ", read " << read_number;
+      ASSERT_TRUE(reader.Read(platform::gtk::RootDrawable(), whole, {2, 1}, read)) << w.name << ", read " << read_number;
       EXPECT_EQ(FirstDifference(read, expected), "")
           << w.name << ", read " << read_number << ": into its place and nowhere else";
     }

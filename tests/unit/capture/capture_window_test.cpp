@@ -52,7 +52,12 @@ class CaptureWindowTest : public testing::MainWindowFixture {
   // What the fake screen shows at p, undarkened and darkened.
   std::uint32_t Live(Point p) const { return instance_.screen.Grab({p.x, p.y, p.x + 1, p.y + 1}).pixels[0]; }
   std::uint32_t Dimmed(Point p) const {
-    return Darkened(instance_.screen.Grab({p.x, p.y, p.x + 1, p.y + 1}), {0, 0, 1, 1}).pixels[0];
+    return DarkenedScreen({p.x, p.y, p.x + 1, p.y + 1}).pixels[0];
+  }
+  platform::Image DarkenedScreen(const Rect& area) const {
+    platform::Image dark;
+    DarkenInto(instance_.screen.Grab(area), {0, 0, area.Width(), area.Height()}, dark);
+    return dark;
   }
 
   void PageDraws(FakeWindow& window, int value, const std::string& colour, int tool) {
@@ -92,7 +97,8 @@ TEST_F(CaptureWindowTest, ShowsTheWholeScreenDarkenedAtOnce) {
     const platform::Size size = Overlay().ClientSize();
     EXPECT_EQ(size, platform::fake::FakeScreen::kSize) << "the window covers the primary screen";
     const Rect whole{0, 0, size.width, size.height};
-    EXPECT_EQ(Overlay().content().pixels, Darkened(instance_.screen.Grab(whole), whole).pixels);
+    EXPECT_EQ(Overlay().frozen_shade(), kDarkeningAlpha) << "the window shows the frozen screen darkened as it maps";
+    EXPECT_EQ(Overlay().content().pixels, DarkenedScreen(whole).pixels);
     EXPECT_EQ(Overlay().cursor(), platform::OverlayCursor::kOwnArrow);
   });
 }
@@ -191,7 +197,6 @@ TEST_F(CaptureWindowTest, RightClickClearsThenQuitsAndTheScreenPicturesGo) {
     EXPECT_FALSE(dlg_->capture().active());
     EXPECT_FALSE(Overlay().IsVisible());
     EXPECT_TRUE(dlg_->capture().work_image().pixels.empty());
-    EXPECT_EQ(instance_.screen.grab_releases(), 1) << "what the grab kept goes with the capture";
     instance_.ui.RunPending();
     EXPECT_EQ(instance_.ui.overlay(), nullptr);
   });

@@ -25,16 +25,20 @@ TEST(FrozenScreenTest, DarkensEachChannelByTheConstantAlpha) {
   for (std::uint32_t place : {16u, 8u, 0u}) {
     for (std::uint32_t c = 0; c < 256; ++c) all.pixels.push_back(0xff000000u | c << place);
   }
-  const platform::Image all_dark = Darkened(all, {0, 0, 256, 3});
+  platform::Image all_dark;
+  DarkenInto(all, {0, 0, 256, 3}, all_dark);
   for (std::size_t i = 0; i < all.pixels.size(); ++i) {
     const std::uint32_t place = 16 - 8 * static_cast<std::uint32_t>(i / 256);
     const std::uint32_t expected = 0xff000000u | std::uint32_t{DarkenedChannel(static_cast<std::uint8_t>(i % 256))} << place;
     ASSERT_EQ(all_dark.pixels[i], expected) << i;
   }
 
+  // Into the storage of the bigger picture before: only the new part is left in it.
   const platform::Image picture{2, 1, {0xffff8000u, 0xff0a141eu}};
-  const platform::Image dark = Darkened(picture, {0, 0, 2, 1});
+  platform::Image& dark = all_dark;
+  DarkenInto(picture, {0, 0, 2, 1}, dark);
   EXPECT_EQ(dark.width, 2);
+  EXPECT_EQ(dark.height, 1);
   // Red, green and blue each on its own; alpha is kept.
   EXPECT_EQ(dark.pixels, (std::vector<std::uint32_t>{0xffaf5800u, 0xff070e15u}));
 }

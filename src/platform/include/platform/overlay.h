@@ -56,6 +56,13 @@ class Overlay {
   // The primary monitor's size, fixed when the window was made.
   virtual Size ClientSize() const = 0;
 
+  // Keeps the monitor's picture as it is now, for as long as the window lives. Show() then shows it
+  // at once under black of 'shade_alpha' (of 255), before the program has painted anything, so a
+  // capture shows without waiting for the picture's pixels to reach the program.
+  virtual void Freeze(int shade_alpha) = 0;
+  // The frozen picture's pixels, undarkened; empty before Freeze.
+  virtual Image FrozenPixels() = 0;
+
   // Shown over every other window of the monitor, with the pointer and the keyboard grabbed so
   // that Escape always arrives; Hide gives them back.
   virtual void Show() = 0;

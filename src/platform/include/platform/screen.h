@@ -19,8 +19,6 @@ class Screen {
   virtual std::uint32_t IdleMilliseconds() const = 0;
   // A copy of the screen's pixels inside area.
   virtual Image Grab(const Rect& area) const = 0;
-  // Gives back what Grab keeps to make the next grab fast: it holds the last grab's pixels too.
-  virtual void ReleaseGrabMemory() = 0;
 };
 
 }  // namespace platform

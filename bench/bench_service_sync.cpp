@@ -299,14 +299,18 @@ double WrongLoginMs(int port, const std::string& from, const std::string& accoun
 
 // A wrong password of each real account beside as many unknown accounts, taking turns, each from
 // an address of its own (so that no back-off comes into it): the answer's time must not tell them
-// apart.
+// apart. Four rounds stay within an account's free failures.
 void CompareLoginTimes(const Target& target) {
-  WrongLoginMs(target.port, "127.0.6.100", "warm-up");  // the first unknown account makes the stand-in
+  constexpr int kRounds = 4;
+  WrongLoginMs(target.port, "127.0.6.250", "warm-up");  // the first unknown account makes the stand-in
   std::vector<double> wrong;
   std::vector<double> unknown;
-  for (std::size_t i = 0; i < target.accounts.size(); ++i) {
-    wrong.push_back(WrongLoginMs(target.port, "127.0.5." + std::to_string(i + 1), target.accounts[i]));
-    unknown.push_back(WrongLoginMs(target.port, "127.0.6." + std::to_string(i + 1), "nobody" + std::to_string(i)));
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < target.accounts.size(); ++i) {
+      const std::string n = std::to_string(wrong.size() + 1);
+      wrong.push_back(WrongLoginMs(target.port, "127.0.5." + n, target.accounts[i]));
+      unknown.push_back(WrongLoginMs(target.port, "127.0.6." + n, "nobody" + n));
+    }
   }
   std::sort(wrong.begin(), wrong.end());
   std::sort(unknown.begin(), unknown.end());

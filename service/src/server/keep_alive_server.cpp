@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
@@ -51,18 +50,13 @@ void KeepAliveServer::Stop() {
 }
 
 bool KeepAliveServer::WaitForRequest(int socket) const {
-  pollfd waits[2] = {{socket, POLLIN, 0}, {stopping_.get(), POLLIN, 0}};
-  int ready;
-  do {
-    ready = ::poll(waits, 2, static_cast<int>(keep_alive_timeout_sec_ * 1000));
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0 && waits[1].revents == 0 && (waits[0].revents & POLLIN) != 0;
+  return WaitForSocket(socket, POLLIN, std::chrono::seconds(keep_alive_timeout_sec_), stopping_.get());
 }
 
 bool KeepAliveServer::process_and_close_socket(int socket) {
   const platform::UniqueFd owned(socket);
   SocketStream stream(socket, Timeout(read_timeout_sec_, read_timeout_usec_),
-                      Timeout(write_timeout_sec_, write_timeout_usec_));
+                      Timeout(write_timeout_sec_, write_timeout_usec_), stopping_.get());
   std::string address;
   int port = 0;
   stream.get_remote_ip_and_port(address, port);

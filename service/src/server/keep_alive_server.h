@@ -5,7 +5,8 @@
 // - The wait between the requests of a kept-alive connection: httplib's own wait wakes every 10 ms
 //   to look at the socket, which with a thousand browsers polling every 300 ms made some 90,000
 //   wake-ups a second for nothing. Here each connection sleeps in one poll() until its next
-//   request comes, its keep-alive time runs out, or the server stops.
+//   request comes, its keep-alive time runs out, or the server stops; a stop also ends the wait
+//   for the rest of a request.
 // - A connection whose request body was not read to its end (a route that answered before
 //   reading it) is closed after the answer, as the rest of the body cannot be told from a next
 //   request.

@@ -41,13 +41,14 @@ ssize_t Receive(int socket, char* bytes, std::size_t size) {
 
 }  // namespace
 
-bool WaitForSocket(int socket, short events, std::chrono::milliseconds timeout) {
-  pollfd wanted{socket, events, 0};
+bool WaitForSocket(int socket, short events, std::chrono::milliseconds timeout, int stopping) {
+  // poll() passes over a negative descriptor.
+  pollfd wanted[2] = {{socket, events, 0}, {stopping, POLLIN, 0}};
   int ready;
   do {
-    ready = ::poll(&wanted, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0)));
+    ready = ::poll(wanted, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0)));
   } while (ready < 0 && errno == EINTR);
-  return ready > 0 && (wanted.revents & events) != 0;
+  return ready > 0 && wanted[1].revents == 0 && (wanted[0].revents & events) != 0;
 }
 
 bool SocketStream::WaitToRead() const {
@@ -57,7 +58,7 @@ bool SocketStream::WaitToRead() const {
     if (left.count() <= 0) return false;
     timeout = std::min(timeout, left);
   }
-  return WaitForSocket(socket_, POLLIN, timeout);
+  return WaitForSocket(socket_, POLLIN, timeout, stopping_);
 }
 
 ssize_t SocketStream::Fill() {

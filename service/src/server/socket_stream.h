@@ -17,8 +17,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 class SocketStream : public httplib::Stream {
  public:
-  SocketStream(int socket, std::chrono::milliseconds read_timeout, std::chrono::milliseconds write_timeout)
-      : socket_(socket), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
+  // A read also ends when `stopping` (an eventfd, or -1 for none) becomes readable.
+  SocketStream(int socket, std::chrono::milliseconds read_timeout, std::chrono::milliseconds write_timeout,
+               int stopping = -1)
+      : socket_(socket), stopping_(stopping), read_timeout_(read_timeout), write_timeout_(write_timeout) {}
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -49,6 +51,7 @@ class SocketStream : public httplib::Stream {
   ssize_t Fill();
 
   int socket_;
+  int stopping_;
   std::chrono::milliseconds read_timeout_;
   std::chrono::milliseconds write_timeout_;
   std::optional<SteadyClock::time_point> deadline_;
@@ -58,7 +61,8 @@ class SocketStream : public httplib::Stream {
   std::uint64_t consumed_ = 0;
 };
 
-// Waits until the socket is ready for `events` (POLLIN, POLLOUT); false on a timeout or an error.
-bool WaitForSocket(int socket, short events, std::chrono::milliseconds timeout);
+// Waits until the socket is ready for `events` (POLLIN, POLLOUT); false on a timeout, an error,
+// or when `stopping` (-1 for none) became readable first.
+bool WaitForSocket(int socket, short events, std::chrono::milliseconds timeout, int stopping = -1);
 
 }  // namespace quenta::service

@@ -99,6 +99,23 @@ TEST(RequestLimitsTest, AHeadThatComesTooSlowlyIs408AndOthersAreServed) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "not before its time";
 }
 
+TEST(RequestLimitsTest, AStopDoesNotWaitForHalfSentRequests) {
+  RunningService service(StartOptions().Setting("--head-seconds", 600).Setting("--body-seconds", 600));
+  ASSERT_TRUE(service.ready()) << ::testing::PrintToString(service.start_output());
+  const auto half_head = Connect(service);
+  ASSERT_TRUE(half_head->Send("GET /chat/api/avatars HTTP/1.1\r\nHost: x\r\n"));
+  const auto half_body = Connect(service);
+  ASSERT_TRUE(half_body->Send("POST /chat/api/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\naccount="));
+  ASSERT_TRUE(ServesOthers(service)) << "both are in";
+  int status = -1;
+  std::thread stop([&] { status = service.Stop(); });
+  // Long before their times run out.
+  EXPECT_TRUE(half_head->WaitForClose());
+  EXPECT_TRUE(half_body->WaitForClose());
+  stop.join();
+  EXPECT_EQ(status, 0);
+}
+
 TEST(RequestLimitsTest, HeadsAndBodyHeadersOutsideTheRulesAreRefused) {
   RunningService service;
   ASSERT_TRUE(service.ready()) << ::testing::PrintToString(service.start_output());

@@ -3,7 +3,12 @@
 // last was due, or right after its answer when that came later), for a while. Meanwhile one
 // member keeps sending another member messages, so some answers carry one. Reports requests per
 // second and the latency of the answers (from the request written to the answer read in full).
-// The goal: 1000 browsers with p99 under 50 ms.
+// The browsers come from 20 loopback addresses, as from several offices.
+// Each load runs twice: quiet, and while an attack runs (service_attack.h: 2000 connections
+// dripping their heads, 50 clients looping wrong logins), side by side with their ratio.
+// The goals: 1000 browsers with p99 under 50 ms; under attack under 100 ms, the service's memory
+// under 512 MiB, and every attacking connection ended by the service within its time for a head.
+// Before the load, it compares the time of a wrong password with that of an unknown account.
 //
 //   bench_service_sync [--clients 100,1000] [--seconds 10] [--service PROGRAM]
 #include <arpa/inet.h>
@@ -18,6 +23,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +36,8 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "service_attack.h"
+#include "support/raw_http_client.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -43,6 +51,14 @@ constexpr milliseconds kPollInterval{300};
 constexpr milliseconds kWarmUp{1500};
 constexpr milliseconds kSendInterval{100};
 constexpr double kGoalP99Ms = 50;
+constexpr double kGoalAttackedP99Ms = 100;
+constexpr long kGoalRssKib = 512 * 1024;
+constexpr int kBrowserAddresses = 20;
+// The longest the service lets a connection live without a whole request head (its defaults):
+// the wait for a first byte, then the head time; and the attack's own tick on top.
+constexpr double kLongestHeadlessSeconds = 5 + 10 + 1;
+// Time for the attack's connections to be open before the load starts.
+constexpr milliseconds kAttackRampUp{3000};
 
 struct Settings {
   std::vector<int> clients = {100, 1000};
@@ -54,6 +70,7 @@ struct Target {
   int port = 0;
   std::vector<std::string> sessions;  // one per demo account
   std::vector<std::string> members;
+  std::vector<std::string> accounts;
 };
 
 // One browser: a connection and where it stands in its request and answer.
@@ -73,17 +90,10 @@ struct Tally {
   long reconnects = 0;
 };
 
-platform::UniqueFd Connect(int port) {
-  platform::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+platform::UniqueFd Connect(int port, std::size_t browser) {
+  platform::UniqueFd fd = bench::ConnectFrom("127.0.1." + std::to_string(1 + browser % kBrowserAddresses), port);
   const int yes = 1;
-  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-    return {};
-  }
+  if (fd) ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   return fd;
 }
 
@@ -132,7 +142,7 @@ class LoadRun {
 
   void Open(std::size_t i) {
     Browser& browser = browsers_[i];
-    browser.fd = Connect(target_.port);
+    browser.fd = Connect(target_.port, i);
     browser.answer.clear();
     browser.written = 0;
     epoll_event event{};
@@ -269,9 +279,79 @@ bool LogIn(Target& target) {
     if (!answer || answer->status != 200) return false;
     const nlohmann::json login = nlohmann::json::parse(answer->body);
     target.sessions.push_back(login["sessionId"]);
+    target.accounts.push_back(account["account"]);
     target.members.push_back(login["memberNumber"]);
   }
   return target.sessions.size() >= 2;
+}
+
+// The milliseconds of one wrong login.
+double WrongLoginMs(int port, const std::string& from, const std::string& account) {
+  const std::string body = "account=" + account + "&password=wrong";
+  test_support::RawHttpClient client(port, from);
+  const Clock::time_point start = Clock::now();
+  client.Send("POST /chat/api/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\n\r\n" + body);
+  client.ReadStatus();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A wrong password of each real account beside as many unknown accounts, taking turns, each from
+// an address of its own (so that no back-off comes into it): the answer's time must not tell them
+// apart. Four rounds stay within an account's free failures.
+void CompareLoginTimes(const Target& target) {
+  constexpr int kRounds = 4;
+  WrongLoginMs(target.port, "127.0.6.250", "warm-up");  // the first unknown account makes the stand-in
+  std::vector<double> wrong;
+  std::vector<double> unknown;
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t i = 0; i < target.accounts.size(); ++i) {
+      const std::string n = std::to_string(wrong.size() + 1);
+      wrong.push_back(WrongLoginMs(target.port, "127.0.5." + n, target.accounts[i]));
+      unknown.push_back(WrongLoginMs(target.port, "127.0.6." + n, "nobody" + n));
+    }
+  }
+  std::sort(wrong.begin(), wrong.end());
+  std::sort(unknown.begin(), unknown.end());
+  const double wrong_median = Percentile(wrong, 0.5);
+  const double unknown_median = Percentile(unknown, 0.5);
+  std::printf("login answer, median of %zu: wrong password %.1f ms, unknown account %.1f ms (ratio %.2f)\n\n",
+              wrong.size(), wrong_median, unknown_median, unknown_median / wrong_median);
+}
+
+// One load run, with messages flowing between the first two members meanwhile.
+Tally RunLoad(const Target& target, int clients, int seconds) {
+  std::atomic<bool> sending = true;
+  std::thread sender([&target, &sending] {
+    httplib::Client client("127.0.0.1", target.port);
+    client.set_keep_alive(true);
+    for (int n = 0; sending; ++n) {
+      client.Post("/chat/api/send?SS_ID=" + target.sessions[0],
+                  httplib::Params{{"to", target.members[1]}, {"text", "load " + std::to_string(n)}});
+      std::this_thread::sleep_for(kSendInterval);
+    }
+  });
+  Tally tally = LoadRun(target, clients).Run(std::chrono::seconds(seconds));
+  sending = false;
+  sender.join();
+  std::sort(tally.latencies_ms.begin(), tally.latencies_ms.end());
+  return tally;
+}
+
+void PrintRow(const char* kind, int clients, int seconds, Tally& tally) {
+  std::printf("%9s %8d %10.0f %12.0f %9.2f %9.2f %9.2f %8ld %11ld\n", kind, clients,
+              clients * 1000.0 / kPollInterval.count(), static_cast<double>(tally.latencies_ms.size()) / seconds,
+              Percentile(tally.latencies_ms, 0.50), Percentile(tally.latencies_ms, 0.99),
+              tally.latencies_ms.empty() ? 0 : tally.latencies_ms.back(), tally.errors, tally.reconnects);
+}
+
+std::string Counts(const std::map<int, long>& counts) {
+  std::string text;
+  for (const auto& [status, count] : counts) {
+    text += (text.empty() ? "" : ", ") + std::to_string(count) + " × " + (status ? std::to_string(status) : "none");
+  }
+  return text;
 }
 
 }  // namespace
@@ -295,38 +375,39 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the service did not start or the demo accounts cannot log in\n");
     return 1;
   }
+  CompareLoginTimes(target);
 
-  std::printf("%8s %10s %12s %9s %9s %9s %8s %11s\n", "clients", "target/s", "requests/s", "p50 ms", "p99 ms",
-              "max ms", "errors", "reconnects");
+  std::printf("%9s %8s %10s %12s %9s %9s %9s %8s %11s\n", "load", "clients", "target/s", "requests/s", "p50 ms",
+              "p99 ms", "max ms", "errors", "reconnects");
   std::optional<bool> met;  // judged only when a run had 1000 browsers or more
   for (const int clients : settings.clients) {
-    // Messages keep flowing between the first two members while the browsers poll.
-    std::atomic<bool> sending = true;
-    std::thread sender([&target, &sending] {
-      httplib::Client client("127.0.0.1", target.port);
-      client.set_keep_alive(true);
-      for (int n = 0; sending; ++n) {
-        client.Post("/chat/api/send?SS_ID=" + target.sessions[0],
-                    httplib::Params{{"to", target.members[1]}, {"text", "load " + std::to_string(n)}});
-        std::this_thread::sleep_for(kSendInterval);
-      }
-    });
-    Tally tally = LoadRun(target, clients).Run(std::chrono::seconds(settings.seconds));
-    sending = false;
-    sender.join();
-
-    std::sort(tally.latencies_ms.begin(), tally.latencies_ms.end());
-    const double p99 = Percentile(tally.latencies_ms, 0.99);
-    std::printf("%8d %10.0f %12.0f %9.2f %9.2f %9.2f %8ld %11ld\n", clients, clients * 1000.0 / kPollInterval.count(),
-                static_cast<double>(tally.latencies_ms.size()) / settings.seconds,
-                Percentile(tally.latencies_ms, 0.50), p99,
-                tally.latencies_ms.empty() ? 0 : tally.latencies_ms.back(), tally.errors, tally.reconnects);
+    Tally quiet = RunLoad(target, clients, settings.seconds);
+    PrintRow("quiet", clients, settings.seconds, quiet);
     std::fflush(stdout);
-    if (clients >= 1000) met = met.value_or(true) && p99 < kGoalP99Ms && tally.errors == 0;
+
+    bench::Attack attack(target.port, service.pid(), {});
+    std::this_thread::sleep_for(kAttackRampUp);
+    Tally attacked = RunLoad(target, clients, settings.seconds);
+    const bench::AttackTally seen = attack.Stop();
+    PrintRow("attacked", clients, settings.seconds, attacked);
+    const double quiet_p99 = Percentile(quiet.latencies_ms, 0.99);
+    const double attacked_p99 = Percentile(attacked.latencies_ms, 0.99);
+    std::printf("  p99 attacked / quiet: %.2f\n", attacked_p99 / quiet_p99);
+    std::printf("  slow connections: %ld opened, %ld ended by the service (answers: %s), the longest lived %.1f s\n",
+                seen.slow_opened, seen.slow_ended, Counts(seen.slow_answers).c_str(), seen.longest_slow_seconds);
+    std::printf("  wrong logins: %s\n", Counts(seen.login_answers).c_str());
+    std::printf("  service memory under attack: peak %ld MiB\n", seen.peak_rss_kib / 1024);
+    std::fflush(stdout);
+    if (clients >= 1000) {
+      met = met.value_or(true) && quiet_p99 < kGoalP99Ms && quiet.errors == 0 && attacked_p99 < kGoalAttackedP99Ms &&
+            attacked.errors == 0 && seen.peak_rss_kib < kGoalRssKib && seen.slow_ended > 0 &&
+            seen.longest_slow_seconds <= kLongestHeadlessSeconds;
+    }
   }
   ::kill(service.pid(), SIGTERM);
   service.Wait();
-  std::printf("goal (1000 clients, p99 < %.0f ms, no errors): %s\n", kGoalP99Ms,
-              !met ? "not measured" : *met ? "met" : "NOT met");
+  std::printf("goal (1000 clients: p99 < %.0f ms quiet, < %.0f ms attacked, no errors, service under %ld MiB, "
+              "every dripping connection ended within its time for a head): %s\n",
+              kGoalP99Ms, kGoalAttackedP99Ms, kGoalRssKib / 1024, !met ? "not measured" : *met ? "met" : "NOT met");
   return 0;
 }

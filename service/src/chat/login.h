@@ -6,6 +6,7 @@
 
 #include "store/accounts.h"
 #include "store/database.h"
+#include "store/sessions.h"
 
 namespace quenta::service {
 
@@ -19,6 +20,6 @@ struct LoggedIn {
 // A new live session (ending the account's older ones); 401 kWrongLogin for an unknown account or
 // a wrong password.
 Result<LoggedIn> LogIn(Database& database, std::string_view account, std::string_view password,
-                       const std::string& now);
+                       const SessionTime& time);
 
 }  // namespace quenta::service

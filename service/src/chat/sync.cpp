@@ -32,14 +32,17 @@ Result<SyncMessage> Describe(Database::Use& use, const Addresses& addresses, con
 }  // namespace
 
 Result<SyncAnswer> Synchronise(Database& database, const Addresses& addresses, const SyncQuery& query,
-                               std::time_t now) {
+                               const SessionTime& time) {
   SyncAnswer answer;
   answer.uidnow = query.uidnow;
   Database::Use use = database.Lock();
-  const auto found = FindSession(use, query.session_id);
+  const auto found = FindSession(use, query.session_id, time);
   if (!found) return found.failure();
   if (!*found) return answer;
   Session session = **found;
+  if (session.state != LoginState::kGone) {
+    if (Status kept = KeepAlive(use, session, time); !kept) return kept.failure();
+  }
   // Only a session taken over comes back, and only when its client logs back in: one logged out
   // stays out.
   if (query.reconnect && session.state == LoginState::kEndedElsewhere) {
@@ -65,7 +68,7 @@ Result<SyncAnswer> Synchronise(Database& database, const Addresses& addresses, c
   const bool notice_first = notice && (!*chat || notice->id < (*chat)->id);
   if (notice_first || *chat) {
     const Message& next = notice_first ? *notice : **chat;
-    auto message = Describe(use, addresses, next, now);
+    auto message = Describe(use, addresses, next, time.now);
     if (!message) return message.failure();
     answer.message = std::move(*message);
     if (notice_first) {

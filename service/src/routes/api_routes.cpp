@@ -7,8 +7,10 @@
 #include "chat/visits.h"
 #include "routes/member_routes.h"
 #include "routes/replies.h"
+#include "routes/request_body.h"
 #include "routes/routes.h"
 #include "routes/views.h"
+#include "server/limits.h"
 #include "store/messages.h"
 #include "store/sessions.h"
 #include "store/visitors.h"
@@ -45,30 +47,41 @@ void AddSync(httplib::Server& server, Context& context) {
     if (!values) return ReplyText(response, values.failure().status, values.failure().message + "\n");
     const auto query = ParseSyncQuery(*values);
     if (!query) return ReplyText(response, query.failure().status, query.failure().message + "\n");
-    const auto answer = Synchronise(*context.database, context.addresses, *query, std::time(nullptr));
+    const auto answer = Synchronise(*context.database, context.addresses, *query, context.SessionNow());
     if (!answer) return ReplyText(response, answer.failure().status, answer.failure().message + "\n");
     ReplyText(response, 200, BuildSyncAnswer(*answer));
   };
   server.Get("/chat/api/sync", sync);
-  server.Post("/chat/api/sync", sync);
+  server.Post("/chat/api/sync", WithBody(kMaxFormBody, ReplyTextFailure, sync));
+}
+
+// 429 with the seconds to wait.
+void ReplyTooMany(httplib::Response& response, const std::string& message, int seconds) {
+  ReplyFailure(response, {429, message});
+  response.set_header("Retry-After", std::to_string(seconds));
 }
 
 void AddLogin(httplib::Server& server, Context& context) {
-  server.Post("/chat/api/login", [&context](const httplib::Request& request, httplib::Response& response) {
+  const auto login = [&context](const httplib::Request& request, httplib::Response& response) {
     AllowLocalLoginPage(request, response);
     const auto form = FormBody(request);
     if (!form) return ReplyFailure(response, form.failure());
     const auto account = form->Get("account");
     const auto password = form->Get("password");
     if (!account || !password) return ReplyFailure(response, {400, "account and password are needed"});
-    const auto login = LogIn(*context.database, *account, *password, LocalTimeText(std::time(nullptr)));
+    if (const int wait = context.logins->SecondsToWait(request.remote_addr, *account); wait > 0) {
+      return ReplyTooMany(response, "too many failed logins; try again later", wait);
+    }
+    const auto login = context.logins->LogIn(*context.database, request.remote_addr, *account, *password,
+                                             context.SessionNow());
     if (!login) return ReplyFailure(response, login.failure());
     nlohmann::json answer = MemberView(login->account, context.addresses);
     // The client's login callback decodes the nickname itself.
     answer["nickname"] = PercentEncode(login->account.nickname);
     answer["sessionId"] = login->session_id;
     ReplyJson(response, answer);
-  });
+  };
+  server.Post("/chat/api/login", WithBody(kMaxFormBody, ReplyFailure, login));
   server.Options("/chat/api/login", [](const httplib::Request& request, httplib::Response& response) {
     if (!FromLocalLoginPage(request)) return ReplyText(response, 403, "cross-origin requests are not allowed\n");
     AllowLocalLoginPage(request, response);
@@ -104,8 +117,9 @@ void AddMemberAddresses(httplib::Server& server, Context& context) {
                ReplyJson(response, list);
              }));
 
-  server.Post("/chat/api/send", ForMember(context, [&context](const httplib::Request& request, auto& response,
-                                                                const auto&, const Account& member) {
+  server.Post("/chat/api/send", ForMemberWithBody(context, kMaxMessageBody, [&context](const httplib::Request& request,
+                                                                                       auto& response, const auto&,
+                                                                                       const Account& member) {
                 const auto form = FormBody(request);
                 if (!form) return ReplyFailure(response, form.failure());
                 const Outgoing outgoing{form->Get("to").value_or(""), form->Get("text").value_or(""),
@@ -116,8 +130,9 @@ void AddMemberAddresses(httplib::Server& server, Context& context) {
                 ReplyJson(response, {{"id", sent->id}, {"time", sent->time}});
               }));
 
-  server.Post("/chat/api/settings", ForMember(context, [&context](const httplib::Request& request, auto& response,
-                                                                    const auto&, const Account& member) {
+  server.Post("/chat/api/settings", ForMemberWithBody(context, kMaxFormBody, [&context](const httplib::Request& request,
+                                                                                        auto& response, const auto&,
+                                                                                        const Account& member) {
                 const auto form = FormBody(request);
                 if (!form) return ReplyFailure(response, form.failure());
                 const auto changed = ChangeSettings(*context.database, context.pictures, member, *form);
@@ -147,9 +162,9 @@ void AddMemberAddresses(httplib::Server& server, Context& context) {
              }));
 
   // The notice's page was closed: the session may be given the next notice.
-  server.Post("/chat/api/notice/close", ForMember(context, [&context](const httplib::Request& request,
-                                                                        auto& response, const FormFields& query,
-                                                                        const Account&) {
+  server.Post("/chat/api/notice/close",
+              ForMemberWithBody(context, kMaxFormBody, [&context](const httplib::Request& request, auto& response,
+                                                                  const FormFields& query, const Account&) {
                 const auto form = FormBody(request);
                 if (!form) return ReplyFailure(response, form.failure());
                 const auto id = ParseCount(form->Get("id").value_or(""));
@@ -185,6 +200,10 @@ void AddPublicAddresses(httplib::Server& server, Context& context) {
   // Every load of a member's public page is a website visit of that member.
   server.Get(R"(/u/([^/]+))", [&context](const httplib::Request& request, httplib::Response& response) {
     const std::string account = request.matches[1];
+    // Each visit becomes a popup at the member's client: a burst of reloads must not.
+    if (!context.visits->Take(request.remote_addr, account, RateBudget::Clock::now())) {
+      return ReplyText(response, 429, "too many visits; try again later\n");
+    }
     std::optional<std::int64_t> visitor;
     if (const auto cookie = CookieValue(request, kVisitorCookie)) visitor = VisitorNumber(*cookie);
     const auto recorded = RecordVisit(*context.database, account, visitor, request.remote_addr, "",

@@ -3,7 +3,9 @@
 #include "chat/pictures_upload.h"
 #include "routes/member_routes.h"
 #include "routes/replies.h"
+#include "routes/request_body.h"
 #include "routes/routes.h"
+#include "server/limits.h"
 #include "setup/publishing.h"
 #include "store/handoffs.h"
 #include "store/messages.h"
@@ -11,6 +13,7 @@
 #include "util/file_names.h"
 #include "util/files.h"
 #include "util/local_time.h"
+#include "util/spool_file.h"
 #include "web/client_queries.h"
 #include "web/request_form.h"
 
@@ -20,7 +23,7 @@ namespace {
 
 // POST /chat/win/v.php: the version check (?v=) or the hand-off report (?myuid=&touid=&uk=).
 void AddVersionCheck(httplib::Server& server, Context& context) {
-  server.Post("/chat/win/v.php", [&context](const httplib::Request& request, httplib::Response& response) {
+  const auto check = [&context](const httplib::Request& request, httplib::Response& response) {
     const auto query = QueryFields(request);
     if (!query) return ReplyText(response, 400, query.failure().message + "\n");
     if (const auto version = query->Get("v")) {
@@ -33,11 +36,16 @@ void AddVersionCheck(httplib::Server& server, Context& context) {
     const auto to = ParseCount(query->Get("touid").value_or(""));
     const auto key = query->Get("uk");
     if (!from || !to || !key) return ReplyText(response, 400, "v, or myuid, touid and uk, are needed\n");
+    // Each report becomes a popup at a client: a burst of them must not.
+    if (!context.handoffs->Take(request.remote_addr, std::to_string(*from), RateBudget::Clock::now())) {
+      return ReplyText(response, 429, "too many hand-off reports; try again later\n");
+    }
     auto use = context.database->Lock();
     const Status added = AddHandoff(use, Handoff{*from, *to, *key}, LocalTimeText(std::time(nullptr)));
     if (!added) return ReplyText(response, added.failure().status, added.failure().message + "\n");
     ReplyText(response, 200, "");
-  });
+  };
+  server.Post("/chat/win/v.php", WithBody(kMaxFormBody, ReplyTextFailure, check));
 }
 
 void AddPages(httplib::Server& server, Context& context) {
@@ -90,15 +98,24 @@ void AddPages(httplib::Server& server, Context& context) {
   });
 }
 
+// The session is checked before a byte of the body is read, and the body goes to a file as it
+// comes: a picture may have 20 MiB.
 void AddUpload(httplib::Server& server, Context& context) {
-  server.Post("/member/ajax_fileupload.php", [&context](const httplib::Request& request,
-                                                        httplib::Response& response) {
+  server.Post("/member/ajax_fileupload.php", [&context](const httplib::Request& request, httplib::Response& response,
+                                                        const httplib::ContentReader& reader) {
     const auto query = ParseUploadQuery(QueryString(request));
     if (!query) return ReplyFailure(response, query.failure());
-    const auto member = SessionMember(*context.database, FormFields({{"SS_ID", query->session_id}}));
+    const auto member = SessionMember(context, FormFields({{"SS_ID", query->session_id}}));
     if (!member) return ReplyFailure(response, member.failure());
+    auto spool = SpoolFile::Create(context.uploads);
+    if (!spool) return ReplyFailure(response, spool.failure());
+    const Status read = ReadBody(request, reader, kMaxUploadBody,
+                                 [&spool](std::string_view bytes) { return spool->Append(bytes); });
+    if (!read) return ReplyFailure(response, read.failure());
+    const auto body = spool->Map();
+    if (!body) return ReplyFailure(response, body.failure());
     const auto url = StoreUpload(*context.database, context.addresses, context.uploads, *member,
-                                 BodyContentType(request), request.body, std::time(nullptr));
+                                 BodyContentType(request), body->view(), std::time(nullptr));
     if (!url) return ReplyFailure(response, url.failure());
     ReplyJson(response, {{"url", *url}});
   });

@@ -20,6 +20,10 @@ void ReplyText(httplib::Response& response, int status, std::string_view text) {
   response.set_content(text.data(), text.size(), "text/plain; charset=utf-8");
 }
 
+void ReplyTextFailure(httplib::Response& response, const Failure& failure) {
+  ReplyText(response, failure.status, failure.message + "\n");
+}
+
 void ReplyFile(httplib::Response& response, const std::filesystem::path& file) {
   const auto bytes = ReadWholeFile(file);
   if (!bytes) return ReplyText(response, 404, "not found\n");

@@ -16,6 +16,8 @@ void ReplyJson(httplib::Response& response, const nlohmann::json& value, int sta
 // {"error": message} with the failure's status.
 void ReplyFailure(httplib::Response& response, const Failure& failure);
 void ReplyText(httplib::Response& response, int status, std::string_view text);
+// The failure's message as a line of text, with its status.
+void ReplyTextFailure(httplib::Response& response, const Failure& failure);
 // The file with the Content-Type of its extension, or a 404 text.
 void ReplyFile(httplib::Response& response, const std::filesystem::path& file);
 // The small page that stands in for a page of a session that is unknown or has ended (403).

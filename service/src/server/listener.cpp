@@ -18,19 +18,28 @@ namespace {
 constexpr time_t kKeepAliveSeconds = 5;
 constexpr std::size_t kRequestsPerConnection = 10000;
 constexpr time_t kReadWriteSeconds = 10;
+// Threads beyond the connection cap, so that connections past it are answered 503 at once rather
+// than queued behind the ones served.
+constexpr std::size_t kRefusingThreads = 16;
 
 }  // namespace
 
-std::unique_ptr<KeepAliveServer> NewListener(std::size_t max_connections, std::size_t max_body) {
-  auto server = std::make_unique<KeepAliveServer>();
-  server->new_task_queue = [max_connections] { return new GrowingThreadPool(max_connections); };
+std::unique_ptr<KeepAliveServer> NewListener(const Limits& limits) {
+  auto server = std::make_unique<KeepAliveServer>(limits);
+  const std::size_t threads = limits.connections + kRefusingThreads;
+  server->new_task_queue = [threads] { return new GrowingThreadPool(threads); };
   // Answers are small and a poll waits for its answer: no Nagle delay (accepted sockets inherit it).
   server->set_tcp_nodelay(true);
   server->set_keep_alive_max_count(kRequestsPerConnection);
   server->set_keep_alive_timeout(kKeepAliveSeconds);
   server->set_read_timeout(kReadWriteSeconds);
   server->set_write_timeout(kReadWriteSeconds);
-  server->set_payload_max_length(max_body);
+  // Each route checks its own, smaller limit before it reads.
+  server->set_payload_max_length(kMaxSetupBody);
+  // No answer is to be read as another type than it says, nor shown inside another site's frame.
+  server->set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                               {"X-Frame-Options", "DENY"},
+                               {"Content-Security-Policy", "frame-ancestors 'none'"}});
   server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
     KeepFormBodiesRaw(request);
     return httplib::Server::HandlerResponse::Unhandled;
@@ -54,6 +63,16 @@ std::unique_ptr<KeepAliveServer> NewListener(std::size_t max_connections, std::s
     response.set_content("internal error\n", "text/plain; charset=utf-8");
   });
   return server;
+}
+
+void RefuseUnroutedBodies(httplib::Server& server) {
+  const auto not_found = [](const httplib::Request&, httplib::Response& response, const httplib::ContentReader&) {
+    ReplyText(response, 404, "not found\n");
+  };
+  server.Post(".*", not_found);
+  server.Put(".*", not_found);
+  server.Patch(".*", not_found);
+  server.Delete(".*", not_found);
 }
 
 Result<int> Bind(httplib::Server& server, const Endpoint& endpoint) {

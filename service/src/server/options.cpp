@@ -12,7 +12,12 @@ constexpr char kUsage[] =
     "usage: quenta-service --data DIR --web ADDR:PORT --images ADDR:PORT\n"
     "                      [--public-web URL] [--public-images URL] [--signing-key FILE] [--seed FILE]\n"
     "                      [--www DIR] [--dev]\n"
+    "                      [--max-connections N] [--max-connections-per-address N]\n"
+    "                      [--head-seconds S] [--body-seconds S] [--session-idle-seconds S] [--login-hashes N]\n"
     "       quenta-service keygen FILE\n";
+
+// Ten years of seconds, or as many connections: far past any sensible value, and still no overflow.
+constexpr long long kLargestSetting = 10LL * 365 * 24 * 60 * 60;
 
 Failure Usage(const std::string& why) { return {400, why + "\n" + kUsage}; }
 
@@ -33,6 +38,29 @@ std::optional<Endpoint> ParseEndpoint(const std::string& text) {
   const auto port = ParseCount(std::string_view(text).substr(colon + 1));
   if (!port || *port > 65535) return std::nullopt;
   return Endpoint{host, static_cast<int>(*port)};
+}
+
+// The numeric settings of the limits: each a count of at least 1.
+struct NumericSetting {
+  const char* flag;
+  void (*set)(Limits&, long long);
+};
+
+constexpr NumericSetting kNumericSettings[] = {
+    {"--max-connections", [](Limits& limits, long long n) { limits.connections = static_cast<std::size_t>(n); }},
+    {"--max-connections-per-address",
+     [](Limits& limits, long long n) { limits.connections_per_address = static_cast<std::size_t>(n); }},
+    {"--head-seconds", [](Limits& limits, long long n) { limits.head_time = std::chrono::seconds(n); }},
+    {"--body-seconds", [](Limits& limits, long long n) { limits.body_time = std::chrono::seconds(n); }},
+    {"--session-idle-seconds", [](Limits& limits, long long n) { limits.session_idle = std::chrono::seconds(n); }},
+    {"--login-hashes", [](Limits& limits, long long n) { limits.login_hashes = static_cast<std::size_t>(n); }},
+};
+
+const NumericSetting* FindNumericSetting(const std::string& flag) {
+  for (const NumericSetting& setting : kNumericSettings) {
+    if (flag == setting.flag) return &setting;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -72,6 +100,10 @@ Result<Command> ParseCommandLine(const std::vector<std::string>& args, const std
       options.seed_file = value;
     } else if (flag == "--www") {
       options.www_dir = value;
+    } else if (const NumericSetting* setting = FindNumericSetting(flag)) {
+      const auto number = ParseCount(value);
+      if (!number || *number < 1 || *number > kLargestSetting) return Usage(flag + " wants a number from 1, not " + value);
+      setting->set(options.limits, *number);
     } else {
       return Usage("unknown option: " + flag);
     }

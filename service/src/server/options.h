@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/limits.h"
 #include "util/result.h"
 
 namespace quenta::service {
@@ -25,6 +26,7 @@ struct Options {
   std::string seed_file;
   std::string www_dir;
   bool dev = false;
+  Limits limits;
 };
 
 struct KeygenCommand {

@@ -2,13 +2,14 @@
 
 #include <signal.h>
 #include <sodium.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
-#include "chat/pictures_upload.h"
 #include "routes/routes.h"
 #include "server/context.h"
 #include "server/listener.h"
@@ -19,12 +20,11 @@ namespace quenta::service {
 
 namespace {
 
-// Connections served at once by each listener: a thousand polling browsers and some room.
-constexpr std::size_t kMaxConnections = 2048;
-// Setup files are published through the web listener too.
-constexpr std::size_t kMaxWebBody = 64 * 1024 * 1024;
-static_assert(kMaxWebBody > kMaxUploadBody, "the upload route answers its own 413");
-constexpr std::size_t kMaxImageBody = 64 * 1024;
+// Visits of a member's page and hand-off reports: a few at once from an address or for an
+// account, then one more every few seconds.
+constexpr double kReportsPerAddress = 20;
+constexpr double kReportsPerAccount = 30;
+constexpr std::chrono::seconds kPerReport{3};
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quenta-service: %s\n", message.c_str());
@@ -47,17 +47,36 @@ Result<std::vector<SeedAccount>> SeedAccounts(const Options& options, Context& c
   return accounts;
 }
 
+// The data folder holds live session ids and password hashes: only this user may read it. A folder
+// made by an older version is closed too, and what it holds.
+Status KeepDataPrivate(const std::filesystem::path& data) {
+  if (::chmod(data.c_str(), 0700) != 0) return Failure{500, "cannot make " + data.string() + " private"};
+  std::error_code error;
+  for (auto entry = std::filesystem::recursive_directory_iterator(data, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    if (entry->is_symlink()) continue;
+    ::chmod(entry->path().c_str(), entry->is_directory() ? 0700 : 0600);
+  }
+  if (error) return Failure{500, "cannot read " + data.string() + ": " + error.message()};
+  return Done{};
+}
+
 Status Prepare(const Options& options, Context& context) {
   const std::filesystem::path data = options.data_dir;
   context.uploads = data / "uploads";
   context.setup = data / "setup";
   context.www = options.www_dir;
   context.pictures = Pictures(std::filesystem::path(options.seed_file).parent_path() / "pic");
+  context.session_idle = options.limits.session_idle;
+  context.logins = std::make_unique<LoginGuard>(options.limits.login_hashes);
+  context.visits = std::make_unique<ReportBudget>(kReportsPerAddress, kReportsPerAccount, kPerReport);
+  context.handoffs = std::make_unique<ReportBudget>(kReportsPerAddress, kReportsPerAccount, kPerReport);
   std::error_code error;
   for (const auto& folder : {context.uploads, context.setup}) {
     std::filesystem::create_directories(folder, error);
     if (error) return Failure{500, "cannot make " + folder.string() + ": " + error.message()};
   }
+  if (Status closed = KeepDataPrivate(data); !closed) return closed;
   auto database = Database::Open((data / "quenta.db").string());
   if (!database) return database.failure();
   context.database = std::move(*database);
@@ -96,19 +115,29 @@ int RunService(const Options& options) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   // A client that leaves mid-answer must not end the service.
   signal(SIGPIPE, SIG_IGN);
+  // Every connection takes a descriptor: the caps are only reachable with the hard limit.
+  rlimit descriptors{};
+  if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < descriptors.rlim_max) {
+    descriptors.rlim_cur = descriptors.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
+  }
+  // Everything the service writes (the database and its journal, uploads, setup files) is its own.
+  ::umask(0077);
 
   Context context;
   if (Status prepared = Prepare(options, context); !prepared) return Fail(prepared.failure().message);
   const auto accounts = SeedAccounts(options, context);
   if (!accounts) return Fail(accounts.failure().message);
 
-  const auto web = NewListener(kMaxConnections, kMaxWebBody);
-  const auto images = NewListener(kMaxConnections, kMaxImageBody);
+  const auto web = NewListener(options.limits);
+  const auto images = NewListener(options.limits);
   AddApiRoutes(*web, context);
   AddClientRoutes(*web, context);
   AddAssetRoutes(*web, context);
   if (options.dev) AddDevRoutes(*web, context);
   AddImageRoutes(*images, context);
+  RefuseUnroutedBodies(*web);
+  RefuseUnroutedBodies(*images);
 
   const auto web_port = Bind(*web, options.web);
   if (!web_port) return Fail(web_port.failure().message);

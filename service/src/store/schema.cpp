@@ -84,6 +84,12 @@ UPDATE messages SET read = 1
   WHERE sender = 2147483647 AND read = 0
     AND id <= (SELECT COALESCE(MAX(message_cursor), 0) FROM sessions WHERE account = messages.recipient);
 )",
+    // When a sync last asked for a session: one idle for too long has ended. The sessions there
+    // already count from the upgrade.
+    R"(
+ALTER TABLE sessions ADD COLUMN last_seen INTEGER NOT NULL DEFAULT 0;
+UPDATE sessions SET last_seen = CAST(strftime('%s', 'now') AS INTEGER);
+)",
 };
 
 }  // namespace

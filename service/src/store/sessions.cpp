@@ -2,11 +2,18 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
+#include "util/local_time.h"
+
 namespace quenta::service {
 
 namespace {
 
 constexpr std::size_t kIdBytes = 16;
+constexpr std::time_t kLongestKeepAliveStep = 60;
+
+std::int64_t OldestAlive(const SessionTime& time) { return static_cast<std::int64_t>(time.now - time.idle.count()); }
 
 std::string NewSessionId() {
   unsigned char bytes[kIdBytes];
@@ -51,7 +58,7 @@ bool IsSessionId(std::string_view text) {
   return true;
 }
 
-Result<std::string> StartSession(Database::Use& use, std::int64_t member, const std::string& now) {
+Result<std::string> StartSession(Database::Use& use, std::int64_t member, const SessionTime& time) {
   Transaction transaction(use);
   if (Status ended = EndAll(use, member); !ended) return ended.failure();
   const auto message_cursor = FirstMessageCursor(use, member);
@@ -60,18 +67,20 @@ Result<std::string> StartSession(Database::Use& use, std::int64_t member, const 
   if (!visit_cursor) return visit_cursor.failure();
   std::string id = NewSessionId();
   Query insert = use.Prepare(
-      "INSERT INTO sessions (id, account, state, created, message_cursor, visit_cursor)"
-      " VALUES (?1, ?2, 1, ?3, ?4, ?5)");
-  insert.Bind(id).Bind(member).Bind(now).Bind(*message_cursor).Bind(*visit_cursor);
+      "INSERT INTO sessions (id, account, state, created, message_cursor, visit_cursor, last_seen)"
+      " VALUES (?1, ?2, 1, ?3, ?4, ?5, ?6)");
+  insert.Bind(id).Bind(member).Bind(LocalTimeText(time.now)).Bind(*message_cursor).Bind(*visit_cursor);
+  insert.Bind(static_cast<std::int64_t>(time.now));
   if (!insert.Run() || !transaction.Commit()) return DatabaseFailure();
   return id;
 }
 
-Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view id) {
+Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view id, const SessionTime& time) {
   if (!IsSessionId(id)) return std::optional<Session>();
   Query query = use.Prepare(
-      "SELECT account, state, message_cursor, visit_cursor, open_notice FROM sessions WHERE id = ?1");
-  query.Bind(id);
+      "SELECT account, CASE WHEN last_seen < ?2 THEN 0 ELSE state END, message_cursor, visit_cursor, open_notice,"
+      " last_seen FROM sessions WHERE id = ?1");
+  query.Bind(id).Bind(OldestAlive(time));
   if (!query.Next()) {
     if (query.failed()) return DatabaseFailure();
     return std::optional<Session>();
@@ -83,15 +92,16 @@ Result<std::optional<Session>> FindSession(Database::Use& use, std::string_view 
   session.message_cursor = query.Int(2);
   session.visit_cursor = query.Int(3);
   session.open_notice = query.Int(4);
+  session.last_seen = query.Int(5);
   return std::optional<Session>(std::move(session));
 }
 
-Result<std::optional<Account>> LiveSessionMember(Database::Use& use, std::string_view id) {
+Result<std::optional<Account>> LiveSessionMember(Database::Use& use, std::string_view id, const SessionTime& time) {
   if (!IsSessionId(id)) return std::optional<Account>();
   std::int64_t member = 0;
   {
-    Query query = use.Prepare("SELECT account FROM sessions WHERE id = ?1 AND state = 1");
-    query.Bind(id);
+    Query query = use.Prepare("SELECT account FROM sessions WHERE id = ?1 AND state = 1 AND last_seen >= ?2");
+    query.Bind(id).Bind(OldestAlive(time));
     if (!query.Next()) {
       if (query.failed()) return DatabaseFailure();
       return std::optional<Account>();
@@ -121,6 +131,17 @@ Status TakeBack(Database::Use& use, Session& session) {
   revive.Bind(session.id);
   if (!revive.Run() || !transaction.Commit()) return DatabaseFailure();
   session.state = LoginState::kAlive;
+  return Done{};
+}
+
+Status KeepAlive(Database::Use& use, Session& session, const SessionTime& time) {
+  // A write for every poll of every client would cost more than the poll; the idle time is long.
+  const std::time_t step = std::min<std::time_t>(kLongestKeepAliveStep, time.idle.count() / 8);
+  if (time.now - session.last_seen < step) return Done{};
+  Query query = use.Prepare("UPDATE sessions SET last_seen = ?1 WHERE id = ?2");
+  query.Bind(static_cast<std::int64_t>(time.now)).Bind(session.id);
+  if (!query.Run()) return DatabaseFailure();
+  session.last_seen = time.now;
   return Done{};
 }
 

@@ -32,7 +32,7 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   {
     const platform::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd) return false;
-    bool written = ::fchmod(fd.get(), 0644) == 0;
+    bool written = true;
     for (std::size_t done = 0; written && done < bytes.size();) {
       const ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
       written = wrote > 0;

@@ -62,6 +62,7 @@ RunningService::RunningService(StartOptions options)
   std::vector<std::string> argv = {ServiceProgram(), "--data", data_dir_, "--web", "127.0.0.1:0",
                                    "--images", "127.0.0.1:0", "--www", www_dir_, "--seed", seed};
   if (options.dev) argv.push_back("--dev");
+  argv.insert(argv.end(), options.more.begin(), options.more.end());
   if (options.signing_key) {
     argv.push_back("--signing-key");
     argv.push_back(*options.signing_key);

@@ -36,6 +36,8 @@ struct StartOptions {
   std::optional<std::string> data_dir;     // instead of a fresh one
   // The text of a seed file of other accounts (with the real pictures beside it).
   std::optional<std::string> seed;
+  // More options of the command line (the limits' settings).
+  std::vector<std::string> more;
 
   StartOptions& Dev() {
     dev = true;
@@ -51,6 +53,11 @@ struct StartOptions {
   }
   StartOptions& Seed(std::string text) {
     seed = std::move(text);
+    return *this;
+  }
+  StartOptions& Setting(const std::string& flag, int value) {
+    more.push_back(flag);
+    more.push_back(std::to_string(value));
     return *this;
   }
 };

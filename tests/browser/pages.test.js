@@ -202,7 +202,7 @@ describe('two people chatting from browsers', { timeout: LIMIT_MS }, () => {
     await A.page.route('**/chat/api/contacts?**', (route) => route.abort('connectionrefused'));
     try {
       await offline.waitFor();
-      assert.match(await offline.textContent(), /连接已断开.*重试/);
+      assert.match(await offline.textContent(), /连接已断开.*重试.*connection lost, retrying/);
     } finally {
       await A.page.unroute('**/chat/api/contacts?**');
     }

@@ -20,7 +20,10 @@ class FrozenMonitor::ServerCopies {
                                     ? XRenderFindVisualFormat(display, DefaultVisual(display, screen))
                                     : nullptr;
     if (!format || BestReadWay() == ReadWay::kPixbuf) return nullptr;
-    auto copies = std::unique_ptr<ServerCopies>(new ServerCopies(display, area.Width(), area.Height()));
+    auto copies = std::unique_ptr<ServerCopies>(new ServerCopies(gdk_display, area.Width(), area.Height()));
+    // A server short of memory refuses the copies: the capture then shows and reads black rather
+    // than the program ending on the error. Nothing waits for the server here.
+    gdk_x11_display_error_trap_push(gdk_display);
 
     const Window root = RootWindow(display, screen);
     const auto width = static_cast<unsigned>(area.Width());
@@ -40,20 +43,25 @@ class FrozenMonitor::ServerCopies {
     const XRenderColor black{0, 0, 0, static_cast<unsigned short>(shade_alpha * 257)};
     XRenderFillRectangle(display, PictOpOver, shaded, &black, 0, 0, width, height);
     XRenderFreePicture(display, shaded);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display);
     return copies;
   }
 
   ~ServerCopies() {
+    gdk_x11_display_error_trap_push(gdk_display_);
     // The window may be kept for another capture: it lets go of the picture, which the server frees.
     if (shaded_window_) XSetWindowBackgroundPixmap(display_, shaded_window_, None);
     XFreePixmap(display_, frozen_);
     XFreePixmap(display_, shaded_);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_);
   }
 
   void ShadeUnder(GdkWindow* window) {
     shaded_window_ = GDK_WINDOW_XID(window);
+    gdk_x11_display_error_trap_push(gdk_display_);
     XSetWindowBackgroundPixmap(display_, shaded_window_, shaded_);
     XClearWindow(display_, shaded_window_);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_);
   }
 
   Image Pixels() {
@@ -63,9 +71,14 @@ class FrozenMonitor::ServerCopies {
   }
 
  private:
-  ServerCopies(Display* display, int width, int height)
-      : display_(display), width_(width), height_(height), reader_(BestReadWay()) {}
+  ServerCopies(GdkDisplay* display, int width, int height)
+      : gdk_display_(display),
+        display_(GDK_DISPLAY_XDISPLAY(display)),
+        width_(width),
+        height_(height),
+        reader_(BestReadWay()) {}
 
+  GdkDisplay* gdk_display_;
   Display* display_;
   int width_;
   int height_;

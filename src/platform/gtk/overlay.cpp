@@ -10,6 +10,7 @@
 
 #include "platform/double_click.h"
 #include "platform/gtk/backends.h"
+#include "platform/gtk/canvas_upload.h"
 #include "platform/gtk/frozen_monitor.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/hot_key_grab.h"
@@ -283,9 +284,11 @@ class GtkOverlay final : public Overlay {
 
   static gboolean OnDraw(GtkWidget*, cairo_t* context, void* self) {
     auto* overlay = static_cast<GtkOverlay*>(self);
-    cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context, overlay->canvas_.surface(), 0, 0);
-    cairo_paint(context);
+    if (!PutCanvas(context, overlay->canvas_.surface())) {
+      cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(context, overlay->canvas_.surface(), 0, 0);
+      cairo_paint(context);
+    }
     return FALSE;  // the text box draws over it
   }
 

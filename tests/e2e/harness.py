@@ -398,3 +398,5 @@ class ServiceTest(DesktopTest):
                           self.service.accounts[account]["password"]])
         self.desktop.run(["xdotool", "key", "Return"])
         client.wait_for("window", "title", f"PlovexQuenta-{account}")
+        # The main page, not the login page before it: what arrives before it has loaded goes nowhere.
+        client.wait_for("browser", "loaded", f"{self.service.web}/chat/win/quentawin.html?SS_ID=***")

@@ -82,7 +82,6 @@ class CaptureDesktop(ServiceTest):
 
     def logged_in(self):
         self.log_in(self.client, "1001")
-        self.client.wait_for("browser", "loaded")
         wait_until(lambda: any(s.startswith("ex_syncdata(") for s in self.scripts(self.client, "PlovexQuenta-1001")),
                    what="polling")
 
@@ -309,7 +308,6 @@ class CaptureOutput(CaptureDesktop):
         second = self.start(os.path.join(folder, "Plovex_Quenta"), name="second")
         second.wait_for("hotkey", "register", "held", "alt+q")
         self.log_in(second, "1003", over_remembered=True)
-        second.wait_for("browser", "loaded")
         # The second client's window is the active one when the key is pressed; the first holds the
         # key and runs the capture.
         self.desktop.run(["xdotool", "windowactivate", "--sync", self.window("^PlovexQuenta-1003$")])

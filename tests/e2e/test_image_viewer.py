@@ -73,7 +73,6 @@ class ImageViewer(ServiceTest):
         folder = self.desktop.install(service=self.service)
         client = self.start(os.path.join(folder, "Plovex_Quenta"))
         self.log_in(client, "1001")
-        client.wait_for("browser", "loaded")
 
         # Another user sends a picture; the client opens that conversation.
         other = self.service.login("1002")

@@ -70,7 +70,6 @@ class MainPage(ServiceTest):
         folder = self.desktop.install(service=self.service)
         client = self.start(os.path.join(folder, "Plovex_Quenta"))
         self.log_in(client, ACCOUNT)
-        client.wait_for("browser", "loaded")
         self.wait_polls(client, 3)
         other = self.service.login(OTHER)
         member = other["memberNumber"]
@@ -148,7 +147,6 @@ class MainPage(ServiceTest):
         elsewhere = self.desktop.install(name="elsewhere", service=self.service)
         again = self.start(os.path.join(elsewhere, "Plovex_Quenta"), name="again")
         self.log_in(again, ACCOUNT)
-        again.wait_for("browser", "loaded")
         self.wait_polls(again, 10)
         self.assertEqual(self.notice_pages(again), [])
 

@@ -22,7 +22,6 @@ class Session(ServiceTest):
         client.wait_for("tray", "tip", f"昵称：{me['nickname']}\\n工号：1001")
         with open(os.path.join(folder, "config", "usersinfo.txt"), encoding="utf-8") as users:
             self.assertTrue(users.read().startswith("1001:"))
-        client.wait_for("browser", "loaded")
         wait_until(lambda: any(s.startswith("ex_syncdata(") for s in self.scripts(client, "PlovexQuenta-1001")),
                    what="polling")
 

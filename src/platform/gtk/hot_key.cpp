@@ -126,6 +126,10 @@ class X11HotKey final : public HotKey {
     for (const auto& [id, registration] : hot_key->registrations_) {
       if (registration.grab != pressed) continue;
       Trace({"hotkey", "pressed", std::to_string(id)});
+      // The press made the passive grab active: until the key is released the keyboard is this
+      // program's, and no window of it can grab the keyboard for itself. A window shown on the key
+      // (the screenshot window) must have the very next key, Escape say, so the grab ends here.
+      XUngrabKeyboard(event->xkey.display, CurrentTime);
       // A copy: the handler may unregister the key, which destroys the registration.
       const std::function<void(int)> on_pressed = registration.on_pressed;
       const int pressed_id = id;

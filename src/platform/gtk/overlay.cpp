@@ -13,7 +13,6 @@
 #include "platform/gtk/canvas_upload.h"
 #include "platform/gtk/frozen_monitor.h"
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/hot_key_grab.h"
 #include "platform/gtk/overlay_canvas.h"
 #include "platform/gtk/overlay_stacking.h"
 #include "platform/gtk/overlay_text_box.h"
@@ -194,7 +193,6 @@ class GtkOverlay final : public Overlay {
                std::to_string(area_.Height())});
     StopGrabRetry();
     grab_tries_left_ = kGrabTries;
-    EndHotKeyGrab(display_);
     TryGrab();
   }
 

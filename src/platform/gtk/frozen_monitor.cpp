@@ -19,8 +19,9 @@ class FrozenMonitor::ServerCopies {
     XRenderPictFormat* format = XRenderQueryExtension(display, &event_base, &error_base)
                                     ? XRenderFindVisualFormat(display, DefaultVisual(display, screen))
                                     : nullptr;
-    if (!format || BestReadWay() == ReadWay::kPixbuf) return nullptr;
-    auto copies = std::unique_ptr<ServerCopies>(new ServerCopies(gdk_display, area.Width(), area.Height()));
+    const ReadWay way = BestReadWay();
+    if (!format || way == ReadWay::kPixbuf) return nullptr;
+    auto copies = std::unique_ptr<ServerCopies>(new ServerCopies(gdk_display, area.Width(), area.Height(), way));
     // A server short of memory refuses the copies: the capture then shows and reads black rather
     // than the program ending on the error. Nothing waits for the server here.
     gdk_x11_display_error_trap_push(gdk_display);
@@ -64,19 +65,16 @@ class FrozenMonitor::ServerCopies {
     gdk_x11_display_error_trap_pop_ignored(gdk_display_);
   }
 
+  // Black where the server refuses the read.
   Image Pixels() {
     Image image = EmptyImage({0, 0, width_, height_});
-    if (!reader_.Read(frozen_, {0, 0, width_, height_}, {0, 0}, image)) return EmptyImage({0, 0, width_, height_});
+    reader_.Read(frozen_, {0, 0, width_, height_}, {0, 0}, image);
     return image;
   }
 
  private:
-  ServerCopies(GdkDisplay* display, int width, int height)
-      : gdk_display_(display),
-        display_(GDK_DISPLAY_XDISPLAY(display)),
-        width_(width),
-        height_(height),
-        reader_(BestReadWay()) {}
+  ServerCopies(GdkDisplay* display, int width, int height, ReadWay way)
+      : gdk_display_(display), display_(GDK_DISPLAY_XDISPLAY(display)), width_(width), height_(height), reader_(way) {}
 
   GdkDisplay* gdk_display_;
   Display* display_;

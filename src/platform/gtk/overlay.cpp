@@ -150,7 +150,6 @@ class GtkOverlay final : public Overlay {
   GtkOverlay(GdkDisplay* display, const Rect& area, const std::string& resource_folder,
              std::shared_ptr<OverlaySpare> spare)
       : display_(display),
-        area_(area),
         spare_(std::move(spare)),
         canvas_({area.Width(), area.Height()}),
         widgets_(spare_->Take(area)),
@@ -181,7 +180,7 @@ class GtkOverlay final : public Overlay {
   void SetEvents(OverlayEvents* events) override { events_ = events; }
   Size ClientSize() const override { return canvas_.size(); }
 
-  void Freeze(int shade_alpha) override { frozen_ = std::make_unique<FrozenMonitor>(display_, area_, shade_alpha); }
+  void Freeze(int shade_alpha) override { frozen_ = std::make_unique<FrozenMonitor>(display_, Area(), shade_alpha); }
   Image FrozenPixels() override { return frozen_ ? frozen_->Pixels() : Image{}; }
 
   void Show() override {
@@ -189,8 +188,8 @@ class GtkOverlay final : public Overlay {
     if (frozen_) frozen_->ShadeUnder(gtk_widget_get_window(Window()));
     StackOverWhatIsShown(gtk_widget_get_window(Window()));
     Trace({"overlay", "shown",
-           std::to_string(area_.left) + "," + std::to_string(area_.top) + " " + std::to_string(area_.Width()) + "x" +
-               std::to_string(area_.Height())});
+           std::to_string(Area().left) + "," + std::to_string(Area().top) + " " + std::to_string(Area().Width()) + "x" +
+               std::to_string(Area().Height())});
     StopGrabRetry();
     grab_tries_left_ = kGrabTries;
     TryGrab();
@@ -245,6 +244,7 @@ class GtkOverlay final : public Overlay {
 
  private:
   GtkWidget* Window() const { return widgets_->window.get(); }
+  const Rect& Area() const { return widgets_->area; }
   GdkSeat* Seat() const { return gdk_display_get_default_seat(gtk_widget_get_display(Window())); }
 
   void Invalidate(const Rect& area) {
@@ -297,7 +297,7 @@ class GtkOverlay final : public Overlay {
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     if (!overlay->events_) return FALSE;
     const MouseButton button = ButtonOf(event->button);
-    const Point point = ClientPoint(*event, overlay->area_);
+    const Point point = ClientPoint(*event, overlay->Area());
     if (overlay->double_click_.Press(button, event->time, point)) {
       overlay->events_->OnDoubleClick(point);
     } else {
@@ -309,13 +309,13 @@ class GtkOverlay final : public Overlay {
   static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, void* self) {
     auto* overlay = static_cast<GtkOverlay*>(self);
     if (!overlay->events_) return FALSE;
-    overlay->events_->OnMouseUp(ButtonOf(event->button), ClientPoint(*event, overlay->area_));
+    overlay->events_->OnMouseUp(ButtonOf(event->button), ClientPoint(*event, overlay->Area()));
     return TRUE;
   }
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, void* self) {
     auto* overlay = static_cast<GtkOverlay*>(self);
-    if (overlay->events_) overlay->events_->OnMouseMove(ClientPoint(*event, overlay->area_));
+    if (overlay->events_) overlay->events_->OnMouseMove(ClientPoint(*event, overlay->Area()));
     return FALSE;
   }
 
@@ -328,7 +328,6 @@ class GtkOverlay final : public Overlay {
   }
 
   GdkDisplay* display_;
-  Rect area_;  // the monitor, in root coordinates
   std::unique_ptr<FrozenMonitor> frozen_;
   std::shared_ptr<OverlaySpare> spare_;
   OverlayCanvas canvas_;

@@ -21,25 +21,6 @@ namespace {
 
 using test_support::OutputOf;
 
-// Black at alpha 80 of 255 over every pixel.
-platform::Image Darkened(platform::Image picture) {
-  for (std::uint32_t& pixel : picture.pixels) {
-    std::uint32_t dark = pixel & 0xff000000u;
-    for (int shift : {16, 8, 0}) dark |= (((pixel >> shift & 0xff) * 175 + 127) / 255) << shift;
-    pixel = dark;
-  }
-  return picture;
-}
-
-// The part of a picture of the screen inside 'area'.
-platform::Image Part(const platform::Image& picture, const platform::Rect& area) {
-  platform::Image part{area.Width(), area.Height(), {}};
-  for (int y = area.top; y < area.bottom; ++y) {
-    part.pixels.insert(part.pixels.end(), picture.Row(y) + area.left, picture.Row(y) + area.right);
-  }
-  return part;
-}
-
 using CaptureOnX11Test = DisplayTest;
 
 TEST_F(CaptureOnX11Test, FreezesTheScreenDarkenedShowsTheSelectionAndGivesTheScreenBack) {

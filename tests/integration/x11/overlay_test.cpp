@@ -94,6 +94,17 @@ class OverlayTest : public DisplayTest {
     return loop_->Run();
   }
 
+  // Empty once the screen shows 'expected' inside 'area'; else how it last differed when the loop's
+  // limit ended the wait.
+  std::string ScreenDifference(const Rect& area, const Image& expected) {
+    std::string difference;
+    RunUntil([&] {
+      difference = FirstDifference(ScreenPixels(area), expected);
+      return difference.empty();
+    });
+    return difference;
+  }
+
   // Presses Escape until the overlay reports one more: it has the keyboard.
   bool EscapeArrives() {
     const std::size_t before = recorder_.KeyCount(platform::kKeyEscape);
@@ -197,11 +208,7 @@ TEST_F(OverlayTest, ScreenShowsExactlyThePaintedPixels) {
         << line.fault;
   }
   overlay->Show();
-  std::string difference;
-  EXPECT_TRUE(RunUntil([&] {
-    difference = FirstDifference(ScreenPixels(area), expected);
-    return difference.empty();
-  })) << "the screen, " << difference;
+  EXPECT_EQ(ScreenDifference(area, expected), "") << "the screen";
 }
 
 TEST_F(OverlayTest, ReadPixelsGivesZeroOutsideTheWindow) {
@@ -283,11 +290,7 @@ TEST_F(OverlayTest, ShapesKeepToTheirBoundsAndAreNotBlended) {
   const Rect all{0, 0, 400, 80};
   const Image content = overlay->ReadPixels(all);
   overlay->Show();
-  std::string difference;
-  EXPECT_TRUE(RunUntil([&] {
-    difference = FirstDifference(ScreenPixels(all), content);
-    return difference.empty();
-  })) << "the screen shows the content, " << difference;
+  EXPECT_EQ(ScreenDifference(all, content), "") << "the screen shows the content";
 }
 
 // Escape reaches the program while the overlay shows, whichever window has the focus and also while
@@ -346,27 +349,14 @@ TEST_F(OverlayTest, FrozenScreenShowsDarkenedAtOnceAndKeepsItsPixels) {
   shows_picture->PaintImage({0, 0}, picture);
   shows_picture->Show();
   const Rect sample{300, 200, 340, 230};
-  const auto part = [](const Image& image, const Rect& area) {
-    Image cut{area.Width(), area.Height(), {}};
-    for (int y = area.top; y < area.bottom; ++y) {
-      cut.pixels.insert(cut.pixels.end(), image.Row(y) + area.left, image.Row(y) + area.right);
-    }
-    return cut;
-  };
-  ASSERT_TRUE(RunUntil([&] { return FirstDifference(ScreenPixels(sample), part(picture, sample)).empty(); }));
+  ASSERT_TRUE(RunUntil([&] { return FirstDifference(ScreenPixels(sample), Part(picture, sample)).empty(); }));
 
   std::unique_ptr<platform::Overlay> frozen = NewOverlay();
   ASSERT_TRUE(frozen);
-  constexpr int kShade = 80;
-  frozen->Freeze(kShade);
+  frozen->Freeze(80);
   shows_picture.reset();  // the live screen changes after the freeze
   frozen->Show();
-  Image darkened = part(picture, sample);
-  for (std::uint32_t& pixel : darkened.pixels) {
-    std::uint32_t dark = 0xff000000u;
-    for (const int shift : {0, 8, 16}) dark |= ((pixel >> shift & 0xffu) * (255 - kShade) + 127) / 255 << shift;
-    pixel = dark;
-  }
+  const Image darkened = Darkened(Part(picture, sample));
   // Read before the UI loop runs again, so before the toolkit draws the (black) content over it;
   // showing takes the pointer with a round trip, so the server has mapped the window by now.
   EXPECT_EQ(FirstDifference(ScreenPixels(sample), darkened), "") << "the frozen screen shows darkened at once";

@@ -59,6 +59,23 @@ platform::Image TestPattern(platform::Size size) {
   return image;
 }
 
+platform::Image Part(const platform::Image& picture, const platform::Rect& area) {
+  platform::Image part{area.Width(), area.Height(), {}};
+  for (int y = area.top; y < area.bottom; ++y) {
+    part.pixels.insert(part.pixels.end(), picture.Row(y) + area.left, picture.Row(y) + area.right);
+  }
+  return part;
+}
+
+platform::Image Darkened(platform::Image picture) {
+  for (std::uint32_t& pixel : picture.pixels) {
+    std::uint32_t dark = pixel & 0xff000000u;
+    for (int shift : {16, 8, 0}) dark |= (((pixel >> shift & 0xff) * 175 + 127) / 255) << shift;
+    pixel = dark;
+  }
+  return picture;
+}
+
 std::string FirstDifference(const platform::Image& got, const platform::Image& expected) {
   if (got.width != expected.width || got.height != expected.height) {
     return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + " instead of " +

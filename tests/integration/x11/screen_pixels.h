@@ -19,6 +19,12 @@ platform::Image ScreenPixels(const platform::Rect& area);
 // column, or a wrong line length all show.
 platform::Image TestPattern(platform::Size size);
 
+// The part of a picture inside 'area', which lies inside it.
+platform::Image Part(const platform::Image& picture, const platform::Rect& area);
+
+// The picture under black at alpha 80 of 255, as a capture shows the frozen screen.
+platform::Image Darkened(platform::Image picture);
+
 // Empty when the two are the same; else where and how they first differ.
 std::string FirstDifference(const platform::Image& got, const platform::Image& expected);
 

@@ -25,12 +25,12 @@
 #include "shell/service_addresses.h"
 #include "shell/session_state.h"
 #include "shell/tray_icon.h"
+#include "shell/version.h"
 #include "shell/web_popup_dlg.h"
 #include "shell/window_messages.h"
 
 namespace quenta {
 
-inline constexpr const char* kVersion = "1.0.1.2";
 inline constexpr const char* kMainCaption = "PlovexQuenta";
 inline constexpr const char* kTitlePattern = "PlovexQuenta-%s";
 inline constexpr const char* kUserPhotoPattern = "uphoto_%s.jpg";

@@ -6,6 +6,7 @@
 #include "app/client_app.h"
 #include "net/presence_file.h"
 #include "platform/fake/fake_platform.h"
+#include "shell/version.h"
 #include "shell/window_messages.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -112,7 +113,7 @@ TEST_F(StartUpTest, EmbeddingSwitchEndsAtOnce) {
 }
 
 TEST_F(StartUpTest, EveryStartAsksForAnUpdateAndKeepsTheAddress) {
-  instance_.http.Answer("http://127.0.0.1:18080/chat/win/v.php?v=1.0.1.2",
+  instance_.http.Answer(std::string("http://127.0.0.1:18080/chat/win/v.php?v=") + kVersion,
                         platform::fake::FakeHttpAnswer::With(200, R"({"url":"http:\/\/127.0.0.1:18080\/setup\/q.bin"})"));
   WatchMainWindow();
   EXPECT_EQ(Run({}), 0);

@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, UpdateNoticeComesOnlyWithAnUpdateAndNobodyLoggedIn) {
           EXPECT_EQ(window.IsVisible(), !with_update);
           EXPECT_EQ(Popup("tip").IsVisible(), with_update);
           const auto& scripts = Popup("tip").browser().scripts();
-          EXPECT_EQ(!scripts.empty() && scripts.back() == "setInfo('','','2','1.0.1.2')", with_update);
+          EXPECT_EQ(!scripts.empty() && scripts.back() == "setInfo('','','2','" + std::string(kVersion) + "')", with_update);
         },
         nullptr, dlg.get());
   }
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
           if (slow) {
             EXPECT_TRUE(tip.browser().FinishLoad());
           }
-          EXPECT_EQ(tip.browser().scripts(), std::vector<std::string>{"setInfo('','','2','1.0.1.2')"});
+          EXPECT_EQ(tip.browser().scripts(), std::vector<std::string>{"setInfo('','','2','" + std::string(kVersion) + "')"});
         },
         nullptr, dlg.get());
   }
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, LoginPageIsFilledAndTheMainPageStartsPolling) {
   dlg_->SetPendingContact("30002");
   Run([&](FakeWindow& window) {
     const std::string& login = window.browser().navigations().front();
-    EXPECT_EQ(window.browser().scripts().front(), "initCookieList('','0','','','1.0.1.2','0')");
+    EXPECT_EQ(window.browser().scripts().front(), "initCookieList('','0','','','" + std::string(kVersion) + "','0')");
     dlg_->session().login_marker = "1";
     dlg_->session().account = "1001";
     window.browser().Navigate(login);
@@ -431,9 +431,9 @@ using MainWindowSecretsTest = testing::MainWindowFixture;
 TEST_F(MainWindowSecretsTest, RememberedPasswordsReachTheLoginPageButNotTheTrace) {
   dlg_->users_list() = {"1001:pa'ss:1:a", "1002::0:b"};
   Run([&](platform::fake::FakeWindow& window) {
-    EXPECT_EQ(window.browser().scripts().front(), "initCookieList('1001:pa\\'ss:1:a+1002::0:b','0','','','1.0.1.2','0')");
+    EXPECT_EQ(window.browser().scripts().front(), "initCookieList('1001:pa\\'ss:1:a+1002::0:b','0','','','" + std::string(kVersion) + "','0')");
     EXPECT_EQ(window.browser().traced_scripts().front(),
-              "initCookieList('1001:***:1:a+1002::0:b','0','','','1.0.1.2','0')");
+              "initCookieList('1001:***:1:a+1002::0:b','0','','','" + std::string(kVersion) + "','0')");
   });
 }
 

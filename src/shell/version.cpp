@@ -1,0 +1,7 @@
+#include "shell/version.h"
+
+namespace quenta {
+
+const char kVersion[] = QUENTA_VERSION;
+
+}  // namespace quenta

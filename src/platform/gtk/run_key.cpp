@@ -51,8 +51,11 @@ class RunKey final : public RegistryKey {
 
   bool WriteString(std::string_view name, std::string_view value) override {
     const bool writable = IsEntryName(name) && FitsOneLine(name) && FitsOneLine(value);
-    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nExec=" +
-                              std::string(value) + "\nX-GNOME-Autostart-enabled=true\n";
+    // The value's name is the program's: the launcher the install step puts in the menu carries it
+    // as its name and its icon's, so the log-on entry looks the same in the desktop's lists.
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nIcon=" +
+                              std::string(name) + "\nExec=" + std::string(value) +
+                              "\nX-GNOME-Autostart-enabled=true\n";
     const bool written = writable && ReplaceFile(EntryPath(name), entry, 0644);
     Trace({"registry", written ? "write" : "write-failed", kRunKey, name, value});
     return written;

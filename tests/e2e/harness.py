@@ -57,6 +57,7 @@ class Desktop:
         self.env.update(
             HOME=os.path.join(self.root, "home"),
             XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+            XDG_DATA_HOME=os.path.join(self.root, "data"),  # where the install step puts the launcher
             XDG_RUNTIME_DIR=runtime,
             ASAN_OPTIONS="detect_leaks=0",  # the toolkit keeps process-lifetime allocations
             NO_AT_BRIDGE="1",
@@ -266,7 +267,7 @@ class Service:
     """The reference service on two free loopback ports, with its demo accounts and development
     addresses, keeping its data in the desktop's folder."""
 
-    def __init__(self, desktop):
+    def __init__(self, desktop, options=()):
         self.seed = os.path.join(SOURCE_DIR, "service", "seed", "demo_accounts.json")
         with open(self.seed, encoding="utf-8") as seed:
             self.accounts = {entry["account"]: entry for entry in json.load(seed)["accounts"]}
@@ -278,7 +279,7 @@ class Service:
         self.log_path = os.path.join(desktop.root, "service.out")
         self.command = [os.environ["QUENTA_SERVICE_BIN"], "--data", data, "--web", f"127.0.0.1:{web_port}",
                         "--images", f"127.0.0.1:{image_port}", "--seed", self.seed,
-                        "--www", os.path.join(SOURCE_DIR, "service", "www"), "--dev"]
+                        "--www", os.path.join(SOURCE_DIR, "service", "www"), "--dev", *options]
         self.start()
 
     def start(self):

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "integration/platform/support/scratch_environment.h"
+#include "support/child_process.h"
 #include "support/files.h"
+#include "support/scoped_env.h"
 #include "platform/gtk/backends.h"
 #include "support/temp_folder.h"
 
@@ -165,6 +169,7 @@ TEST_F(RegistryTest, RunValueIsTheExecLineOfAnAutostartEntry) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Plovex_Quenta\n"
+            "Icon=Plovex_Quenta\n"
             "Exec=\"/opt/Plovex Quenta/Plovex_Quenta\" -autorun 100%\n"
             "X-GNOME-Autostart-enabled=true\n");
   EXPECT_EQ(run->ReadString("Plovex_Quenta", 260), command);
@@ -177,6 +182,35 @@ TEST_F(RegistryTest, RunValueIsTheExecLineOfAnAutostartEntry) {
   std::ofstream(AutostartEntry("no-exec")) << "[Desktop Entry]\nName=x\n";
   EXPECT_EQ(run->ReadString("no-exec", 260), std::nullopt);
   EXPECT_EQ(run->ReadString("absent", 260), std::nullopt);
+}
+
+// The "key=value" lines of a desktop entry's main group that name and picture it.
+std::map<std::string, std::string> NameAndIcon(const std::string& entry) {
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(entry);
+  bool main_group = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with('[')) main_group = line == "[Desktop Entry]";
+    if (main_group && (line.starts_with("Name=") || line.starts_with("Icon="))) {
+      fields.emplace(line.substr(0, 4), line.substr(5));
+    }
+  }
+  return fields;
+}
+
+TEST_F(RegistryTest, RunEntryLooksLikeTheInstalledLauncher) {
+  // The install step puts the launcher into the menu; the log-on entry must show as the same program.
+  const std::string staged = env_.root() + "/staged";
+  std::filesystem::create_directories(staged);
+  std::ofstream(staged + "/Plovex_Quenta") << "program";
+  test_support::ScopedEnv data_home("XDG_DATA_HOME", env_.root() + "/data");
+  test_support::OutputOf({"bash", INSTALL_FILES_PATH, staged, env_.root() + "/installed", "/bin/true"});
+  const auto launcher = NameAndIcon(ReadFile(env_.root() + "/data/applications/Plovex_Quenta.desktop"));
+  ASSERT_EQ(launcher.size(), 2u) << "the launcher has a name and an icon";
+
+  const auto run = registry_->Open(kRunKey);
+  ASSERT_TRUE(run && run->WriteString("Plovex_Quenta", env_.root() + "/installed/Plovex_Quenta"));
+  EXPECT_EQ(NameAndIcon(ReadFile(AutostartEntry("Plovex_Quenta"))), launcher);
 }
 
 TEST_F(RegistryTest, RunKeyRefusesWhatCannotBeAnEntry) {

@@ -45,7 +45,7 @@ class StartUp(DesktopTest):
                                line[3] == "PlovexQuenta" for line in client.trace()), what="the login page")
         client.wait_for("browser", "script",
                         "initCookieList('1001::0:%E5%BC%A0%E4%BC%9F+1002::0:%E6%9D%8E%E5%A8%9C','0','','',"
-                        "'1.0.1.2','0')", "PlovexQuenta")
+                        f"'{os.environ['QUENTA_VERSION']}','0')", "PlovexQuenta")
         # Every popup page is the program's own and loaded too.
         for page, popup in (("xxhz.html", "xxhz"), ("visitor.html", "visitor"), ("quenta_tip.html", "tip")):
             client.wait_for("browser", "loaded", "file://" + os.path.join(folder, "res", page), popup)

@@ -46,7 +46,7 @@ TEST_F(MainDlgTest, AddressesFollowTheDeployedServer) {
   const auto dlg = Make(settings);
   const ServiceAddresses& a = dlg->addresses();
   EXPECT_EQ(a.main_page, "https://chat.example:8443/chat/win/quentawin.html?SS_ID=");
-  EXPECT_EQ(a.version_check, "https://chat.example:8443/chat/win/v.php?v=1.0.1.2");
+  EXPECT_EQ(a.version_check, std::string("https://chat.example:8443/chat/win/v.php?v=") + kVersion);
   EXPECT_EQ(a.hand_off_report, "https://chat.example:8443/chat/win/v.php?");
   EXPECT_EQ(a.about_page, "https://chat.example:8443/about/quenta/");
   EXPECT_EQ(a.logout, "https://chat.example:8443/?pv_action=member.mem_logout&SS_ID=");

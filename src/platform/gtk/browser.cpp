@@ -9,6 +9,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/trace.h"
+#include "platform/gtk/web_data.h"
 #include "platform/gtk/window.h"
 #include "platform/swallowed_keys.h"
 
@@ -36,7 +37,8 @@ GtkWidget* NewView(WebKitUserContentManager* content) {
     return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager", content,
                                    "settings", webkit_web_view_get_settings(first), nullptr));
   }
-  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ClientWebContext(), "user-content-manager", content, nullptr));
   first = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
   return view;
 }

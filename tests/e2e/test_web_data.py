@@ -58,19 +58,26 @@ class WebData(ServiceTest):
                 entry.write("http://127.0.0.1/chat/main?SS_ID=an-old-session")
             os.symlink(outside, os.path.join(home, store, "link-to-elsewhere"))
 
-    def test_a_logged_in_client_keeps_no_session_id_and_private_folders(self):
-        home = self.desktop.env["HOME"]
-        outside = os.path.join(self.desktop.root, "kept-elsewhere")
-        with open(outside, "w") as kept:
-            kept.write("the user's own file")
-        self.plant_leftovers(home, outside)
-
+    def log_in_and_poll(self):
         folder = self.desktop.install(service=self.service)
         client = self.start(os.path.join(folder, "Plovex_Quenta"))
         self.log_in(client, ACCOUNT)
         # A few polls of the main page, each a request that carries the session id.
         wait_until(lambda: sum(1 for s in self.scripts(client, TITLE) if s.startswith("ex_syncdata(")) >= 3,
                    what="a few polls")
+        return client
+
+    def test_a_logged_in_client_keeps_no_session_id_and_private_folders(self):
+        home = self.desktop.env["HOME"]
+        outside = os.path.join(self.desktop.root, "kept-elsewhere")
+        with open(outside, "w") as kept:
+            kept.write("the user's own file")
+        self.plant_leftovers(home, outside)
+        # The client's own folder as something else made it, open to others: it is tightened.
+        os.makedirs(os.path.join(home, WEB_DATA_FOLDERS[1]))
+        os.chmod(os.path.join(home, WEB_DATA_FOLDERS[1]), 0o755)
+
+        self.log_in_and_poll()
 
         for store in LEFTOVER_STORES:
             self.assertFalse(os.path.lexists(os.path.join(home, store)), f"{store} is left over")
@@ -88,6 +95,20 @@ class WebData(ServiceTest):
         readable = [path for folder in WEB_DATA_FOLDERS + LEFTOVER_STORES
                     for path in files_under(os.path.join(home, folder)) if readable_by_others(home, path)]
         self.assertEqual(readable, [], "files another user can read")
+
+    def test_a_link_in_place_of_the_clients_folder_is_never_followed(self):
+        """Someone who could put a link there would get the web data; the client keeps none on disk
+        then, and still works."""
+        home = self.desktop.env["HOME"]
+        elsewhere = os.path.join(self.desktop.root, "elsewhere")
+        os.mkdir(elsewhere, 0o755)
+        os.makedirs(os.path.join(home, ".cache"), exist_ok=True)
+        os.symlink(elsewhere, os.path.join(home, WEB_DATA_FOLDERS[0]))
+
+        client = self.log_in_and_poll()
+        client.wait_for("browser", "unsafe-folder", os.path.join(home, WEB_DATA_FOLDERS[0], "Plovex_Quenta-web"))
+        self.assertEqual(os.listdir(elsewhere), [])
+        self.assertEqual(stat.S_IMODE(os.stat(elsewhere).st_mode), 0o755)
 
 if __name__ == "__main__":
     unittest.main()

@@ -19,7 +19,8 @@ namespace {
 std::optional<std::string> PrivateWebFolder(const std::string& base) {
   const std::string own = base + "/quenta";
   const std::string folder = own + "/" + g_get_prgname() + "-web";
-  if (MakeFolders(folder) && MakePrivate(own) && MakePrivate(folder)) return folder;
+  // The parent is checked before anything is made in it: a link there would take it elsewhere.
+  if (MakeFolders(own) && MakePrivate(own) && MakeFolders(folder) && MakePrivate(folder)) return folder;
   Trace({"browser", "unsafe-folder", folder});
   return std::nullopt;
 }

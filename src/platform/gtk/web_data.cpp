@@ -46,8 +46,9 @@ WebKitWebContext* NewClientWebContext() {
                     : webkit_website_data_manager_new_ephemeral();
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  // No memory or disk cache: the pages come from res/ or the service, close by, and a cached answer
-  // would keep its address, with the session id in it, in a file.
+  // No cache at all, on disk or in memory: a cached answer keeps its address, with the session id in
+  // it, in a file. The client's pages are few and small (res/ files and the service's), and a view
+  // open all day grows less without one.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }

@@ -127,9 +127,13 @@ class WebKitBrowser final : public Browser {
       : window_(window),
         content_(webkit_user_content_manager_new()),
         view_(GTK_WIDGET(g_object_ref_sink(NewView(content_.get())))) {
+    WebKitSettings* settings = webkit_web_view_get_settings(WebView());
     // Pages may open windows from their own scripts, not only on a click, as they always could;
     // each such window only becomes a navigation of this view that the client is asked about.
-    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WebView()), TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // The pages are plain documents: drawn by the web process itself they need no GL context of
+    // their own, which without a GPU (a software GL) costs tens of MiB and CPU at every change.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // A view that asks for no size leaves a window the user cannot size at a toolkit minimum of its
     // own (200 pixels high); the window is as big as the client places it, however small.
     gtk_widget_set_size_request(view_.get(), 1, 1);

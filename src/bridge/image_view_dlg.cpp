@@ -22,11 +22,11 @@ std::string ZoomFactorText(double factor) {
 
 CImageViewDlg::CImageViewDlg(platform::Ui& ui, CExternalDispatch& dispatch, std::string page_path,
                              platform::Size screen)
-    : ui_(ui), dispatch_(dispatch), page_path_(std::move(page_path)), screen_(screen) {}
+    : ui_(ui), dispatch_(dispatch), page_(dispatch, *this), page_path_(std::move(page_path)), screen_(screen) {}
 
 CImageViewDlg::~CImageViewDlg() {
   if (!window_) return;
-  window_->GetBrowser().SetEvents(nullptr);
+  page_.Release();
   window_->SetEvents(nullptr);
 }
 
@@ -41,14 +41,12 @@ void CImageViewDlg::Create() {
   window_ = ui_.CreateWindow(setup);
   window_->SetRect(platform::Rect::FromOriginSize({0, 0}, setup.size));
   window_->SetEvents(this);
-  window_->GetBrowser().SetEvents(this);
-  dispatch_.PublishTo(window_->GetBrowser());
 }
 
-void CImageViewDlg::LoadPage() { window_->GetBrowser().Navigate(FileUrl(page_path_)); }
+void CImageViewDlg::LoadPage() { browser().Navigate(FileUrl(page_path_)); }
 
 void CImageViewDlg::RunScript(std::string_view script) {
-  if (window_) window_->GetBrowser().RunScript(script);
+  if (window_) browser().RunScript(script);
 }
 
 platform::Size CImageViewDlg::BaseSize() const {

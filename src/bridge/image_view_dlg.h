@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/external_dispatch.h"
+#include "bridge/lazy_page.h"
 #include "platform/ui.h"
 
 namespace quenta {
@@ -24,11 +25,12 @@ class CImageViewDlg final : public platform::WindowEvents, public platform::Brow
   CImageViewDlg(const CImageViewDlg&) = delete;
   CImageViewDlg& operator=(const CImageViewDlg&) = delete;
 
-  // Makes the hidden window at its base size; its page loads at LoadPage.
+  // Makes the hidden window at its base size; its view and the page's bridge come with the first
+  // use of the page, its page with LoadPage.
   void Create();
   void LoadPage();
   platform::Window& window() { return *window_; }
-  platform::Browser& browser() { return window_->GetBrowser(); }
+  platform::Browser& browser() { return page_.Get(*window_); }
   void RunScript(std::string_view script);
 
   // The base width and the height that keeps the screen's proportions.
@@ -60,6 +62,7 @@ class CImageViewDlg final : public platform::WindowEvents, public platform::Brow
  private:
   platform::Ui& ui_;
   CExternalDispatch& dispatch_;
+  CLazyPage page_;
   const std::string page_path_;
   const platform::Size screen_;
   std::unique_ptr<platform::Window> window_;

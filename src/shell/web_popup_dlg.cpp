@@ -7,11 +7,11 @@
 namespace quenta {
 
 CWebPopupDlg::CWebPopupDlg(platform::Ui& ui, CExternalDispatch& dispatch, PopupPolicy policy, std::string name)
-    : ui_(ui), dispatch_(dispatch), policy_(std::move(policy)), name_(std::move(name)) {}
+    : ui_(ui), page_(dispatch, *this), dispatch_(dispatch), policy_(std::move(policy)), name_(std::move(name)) {}
 
 CWebPopupDlg::~CWebPopupDlg() {
   if (!window_) return;
-  window_->GetBrowser().SetEvents(nullptr);
+  page_.Release();
   window_->SetEvents(nullptr);
 }
 
@@ -25,17 +25,15 @@ void CWebPopupDlg::Create() {
   setup.style.taskbar = false;
   window_ = ui_.CreateWindow(setup);
   window_->SetEvents(this);
-  window_->GetBrowser().SetEvents(this);
-  dispatch_.PublishTo(window_->GetBrowser());
 }
 
 void CWebPopupDlg::Navigate(const std::string& page_or_url) {
   const bool local = !page_or_url.empty() && page_or_url.front() == '/';
-  window_->GetBrowser().Navigate(local ? FileUrl(page_or_url) : page_or_url);
+  browser().Navigate(local ? FileUrl(page_or_url) : page_or_url);
 }
 
 void CWebPopupDlg::RunScript(std::string_view script) {
-  if (window_) window_->GetBrowser().RunScript(script);
+  if (window_) browser().RunScript(script);
 }
 
 void CWebPopupDlg::BeginDrag(platform::Point press) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "bridge/external_dispatch.h"
+#include "bridge/lazy_page.h"
 #include "platform/ui.h"
 
 namespace quenta {
@@ -26,7 +27,7 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
   CWebPopupDlg(const CWebPopupDlg&) = delete;
   CWebPopupDlg& operator=(const CWebPopupDlg&) = delete;
 
-  // Makes the hidden window and its page's bridge.
+  // Makes the hidden window; its view and the page's bridge come with the first use of the page.
   void Create();
   bool created() const { return window_ != nullptr; }
   // A local page by its path, or an address.
@@ -34,7 +35,7 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
   void RunScript(std::string_view script);
 
   platform::Window& window() { return *window_; }
-  platform::Browser& browser() { return window_->GetBrowser(); }
+  platform::Browser& browser() { return page_.Get(*window_); }
   // Loads its page again, as the page was when it came.
   void Refresh() {
     if (window_) browser().Refresh();
@@ -70,6 +71,7 @@ class CWebPopupDlg : public platform::WindowEvents, public platform::BrowserEven
 
  private:
   platform::Ui& ui_;
+  CLazyPage page_;
   CExternalDispatch& dispatch_;
   const PopupPolicy policy_;
   const std::string name_;

@@ -9,6 +9,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/trace.h"
+#include "platform/gtk/web_data.h"
 #include "platform/gtk/window.h"
 #include "platform/swallowed_keys.h"
 
@@ -17,7 +18,16 @@ namespace platform::gtk {
 namespace {
 
 constexpr std::size_t kTracedScriptBytes = 200;
-constexpr char kExternalChannel[] = "quentaExternal";
+// The bridge's channel exists only in a script world of its own, whose one script runs in the top
+// frame of trusted pages: no frame's page script, the top frame's included, can post to it. The
+// page's window.external hands each call over to it through an event on the top document.
+constexpr char kBridgeWorld[] = "quenta-bridge";
+constexpr char kBridgeChannel[] = "quentaBridge";
+constexpr char kHandOverEvent[] = "quenta-external-call";
+// The page's own world keeps the channel name window.external once posted to. Nothing of ours
+// posts there any more, so what arrives is a frame's own script (of any frame, of any origin)
+// trying to reach native code: it is refused, and traced so that the attempt is seen.
+constexpr char kRefusedChannel[] = "quentaExternal";
 // More arguments than any callback takes are not read.
 constexpr int kMostPageArguments = 32;
 
@@ -36,13 +46,15 @@ GtkWidget* NewView(WebKitUserContentManager* content) {
     return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager", content,
                                    "settings", webkit_web_view_get_settings(first), nullptr));
   }
-  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ClientWebContext(), "user-content-manager", content, nullptr));
   first = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
   return view;
 }
 
-// The window.external a trusted page sees: one function per callback, each posting {id, args}
-// with every argument as text (a missing or null one as the empty text) and returning true.
+// The window.external a trusted page sees: one function per callback, each handing {id, args}
+// over to the bridge with every argument as text (a missing or null one as the empty text) and
+// returning true. What it uses is taken before any page script runs, so a page cannot redirect it.
 std::string ExternalScript(const std::vector<PageCallback>& callbacks) {
   std::string names;
   for (const PageCallback& callback : callbacks) {
@@ -51,7 +63,7 @@ std::string ExternalScript(const std::vector<PageCallback>& callbacks) {
     names += "\"" + callback.name + "\":" + std::to_string(callback.id);
   }
   return "(function () {\n"
-         "  var channel = window.webkit.messageHandlers." + std::string(kExternalChannel) + ";\n"
+         "  var page = document, dispatch = EventTarget.prototype.dispatchEvent, Call = CustomEvent;\n"
          "  var names = {" + names + "};\n"
          "  var external = {};\n"
          "  Object.keys(names).forEach(function (name) {\n"
@@ -62,11 +74,23 @@ std::string ExternalScript(const std::vector<PageCallback>& callbacks) {
          "        var value = arguments[i];\n"
          "        args.push(value === undefined || value === null ? '' : String(value));\n"
          "      }\n"
-         "      channel.postMessage({id: id, args: args});\n"
+         "      dispatch.call(page, new Call('" + std::string(kHandOverEvent) + "', {detail: {id: id, args: args}}));\n"
          "      return true;\n"
          "    };\n"
          "  });\n"
          "  Object.defineProperty(window, 'external', {value: Object.freeze(external)});\n"
+         "})();\n";
+}
+
+// The bridge in its own world: passes each handed-over call to native code as {id, args}.
+std::string BridgeScript() {
+  return "(function () {\n"
+         "  var channel = window.webkit.messageHandlers." + std::string(kBridgeChannel) + ";\n"
+         "  document.addEventListener('" + std::string(kHandOverEvent) + "', function (event) {\n"
+         "    var call = event.detail;\n"
+         "    if (!call || typeof call.id !== 'number' || !Array.isArray(call.args)) return;\n"
+         "    channel.postMessage({id: call.id, args: call.args.map(String)});\n"
+         "  });\n"
          "})();\n";
 }
 
@@ -103,9 +127,13 @@ class WebKitBrowser final : public Browser {
       : window_(window),
         content_(webkit_user_content_manager_new()),
         view_(GTK_WIDGET(g_object_ref_sink(NewView(content_.get())))) {
+    WebKitSettings* settings = webkit_web_view_get_settings(WebView());
     // Pages may open windows from their own scripts, not only on a click, as they always could;
     // each such window only becomes a navigation of this view that the client is asked about.
-    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(WebView()), TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // The pages are plain documents: drawn by the web process itself they need no GL context of
+    // their own, which without a GPU (a software GL) costs tens of MiB and CPU at every change.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // A view that asks for no size leaves a window the user cannot size at a toolkit minimum of its
     // own (200 pixels high); the window is as big as the client places it, however small.
     gtk_widget_set_size_request(view_.get(), 1, 1);
@@ -192,22 +220,35 @@ class WebKitBrowser final : public Browser {
     std::vector<const char*> allow;
     for (const std::string& pattern : trusted_patterns) allow.push_back(pattern.c_str());
     allow.push_back(nullptr);
-    const std::string source = ExternalScript(callbacks);
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
     webkit_user_content_manager_remove_all_scripts(content_.get());
-    webkit_user_content_manager_add_script(content_.get(), script);
-    webkit_user_script_unref(script);
-    if (!channel_open_) {
-      g_signal_connect(content_.get(), (std::string("script-message-received::") + kExternalChannel).c_str(),
+    AddTopFrameScript(ExternalScript(callbacks), nullptr, allow);
+    AddTopFrameScript(BridgeScript(), kBridgeWorld, allow);
+    if (!channels_open_) {
+      g_signal_connect(content_.get(), (std::string("script-message-received::") + kBridgeChannel).c_str(),
                        G_CALLBACK(OnPageMessage), this);
-      channel_open_ = webkit_user_content_manager_register_script_message_handler(content_.get(), kExternalChannel);
+      g_signal_connect(content_.get(), (std::string("script-message-received::") + kRefusedChannel).c_str(),
+                       G_CALLBACK(OnRefusedCall), this);
+      channels_open_ =
+          webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), kBridgeChannel,
+                                                                               kBridgeWorld) &&
+          webkit_user_content_manager_register_script_message_handler(content_.get(), kRefusedChannel);
     }
   }
 
  private:
   WebKitWebView* WebView() const { return WEBKIT_WEB_VIEW(view_.get()); }
+
+  // A script run at the start of each trusted document's top frame, in the named world (the page's
+  // own world when null).
+  void AddTopFrameScript(const std::string& source, const char* world, const std::vector<const char*>& allow) {
+    constexpr auto kFrames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto kTime = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(source.c_str(), kFrames, kTime, world, allow.data(), nullptr)
+              : webkit_user_script_new(source.c_str(), kFrames, kTime, allow.data(), nullptr);
+    webkit_user_content_manager_add_script(content_.get(), script);
+    webkit_user_script_unref(script);
+  }
 
   // Before the first page has loaded there is no page to run a script in: the script is kept and
   // run, in order with the others kept, once it has loaded (true). Otherwise traces it as run.
@@ -304,10 +345,19 @@ class WebKitBrowser final : public Browser {
     if (browser->events_) browser->events_->OnPageCall(id, args, url);
   }
 
+  static void OnRefusedCall(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    auto* browser = static_cast<WebKitBrowser*>(self);
+    int id = 0;
+    std::vector<std::string> args;
+    const bool readable = ReadPageCall(webkit_javascript_result_get_js_value(result), id, args);
+    Trace({"browser", "page-call-refused", readable ? std::to_string(id) : "", browser->CurrentUrl(),
+           browser->WindowTitle()});
+  }
+
   GtkWidget* window_;
   GPtr<WebKitUserContentManager, g_object_unref> content_;
   GPtr<GtkWidget, g_object_unref> view_;
-  bool channel_open_ = false;
+  bool channels_open_ = false;
   BrowserEvents* events_ = nullptr;
   bool page_loaded_ = false;
   std::vector<std::function<void()>> held_scripts_;

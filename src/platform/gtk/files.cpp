@@ -1,6 +1,7 @@
 #include "platform/gtk/files.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,18 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// An XDG base folder, or its default under the home folder.
+std::string XdgHome(const char* variable, const char* under_home) {
+  if (auto folder = XdgFolder(variable)) return *folder;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + under_home;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);
+  return 0;  // what cannot be removed shows as the path still being there
+}
+
 }  // namespace
 
 std::optional<std::string> XdgFolder(const char* variable) {
@@ -31,11 +44,11 @@ std::optional<std::string> XdgFolder(const char* variable) {
   return value;
 }
 
-std::string ConfigHome() {
-  if (auto config = XdgFolder("XDG_CONFIG_HOME")) return *config;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config";
-}
+std::string ConfigHome() { return XdgHome("XDG_CONFIG_HOME", "/.config"); }
+
+std::string CacheHome() { return XdgHome("XDG_CACHE_HOME", "/.cache"); }
+
+std::string DataHome() { return XdgHome("XDG_DATA_HOME", "/.local/share"); }
 
 bool MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
@@ -50,6 +63,22 @@ bool IsPrivateFolder(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
          (info.st_mode & 077) == 0;
+}
+
+bool MakePrivate(const std::string& path) {
+  // Opened without following a link, so the mode change lands on what was checked.
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0 || info.st_uid != ::getuid()) return false;
+  if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), info.st_mode & 0700) != 0) return false;
+  return IsPrivateFolder(path);
+}
+
+bool RemoveTree(const std::string& path) {
+  // Depth first, and physical: a link inside is removed as a link, its target left alone.
+  ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  struct stat info;
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 std::optional<std::string> ReadFileIfPresent(const std::string& path) {

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/gtk/backends.h"
 #include "platform/gtk/files.h"
@@ -36,12 +38,38 @@ std::optional<std::string> ExecutableName(int pid) {
   return comm;
 }
 
+// The DISPLAY value in a process's environment, empty without one; nothing when it cannot be read
+// (another user's process).
+std::optional<std::string> DisplayOf(int pid) {
+  const auto environment = ReadFileIfPresent("/proc/" + std::to_string(pid) + "/environ");
+  if (!environment) return std::nullopt;
+  constexpr std::string_view kDisplay = "DISPLAY=";
+  for (std::string_view rest = *environment; !rest.empty();) {
+    const std::size_t end = rest.find('\0');
+    const std::string_view variable = rest.substr(0, end);
+    if (variable.starts_with(kDisplay)) return std::string(variable.substr(kDisplay.size()));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return std::string();
+}
+
+// A program of another desktop (another display of the same user) has no window here to find, and
+// must not be taken for the instance that has: only processes of this desktop are listed. Where
+// the environment cannot be read, the process is listed as it always was.
+bool OnThisDesktop(int pid, const char* our_display) {
+  if (!our_display) return true;
+  const auto display = DisplayOf(pid);
+  return !display || *display == our_display;
+}
+
 class ProcFsProcesses final : public Processes {
  public:
   std::vector<ProcessEntry> Snapshot() override {
+    const char* const our_display = std::getenv("DISPLAY");
     std::vector<ProcessEntry> entries;
     for (const int pid : ListPids("/proc", "")) {
-      if (auto name = ExecutableName(pid)) entries.push_back({pid, std::move(*name)});
+      auto name = ExecutableName(pid);
+      if (name && OnThisDesktop(pid, our_display)) entries.push_back({pid, std::move(*name)});
     }
     Trace({"processes", "snapshot", std::to_string(entries.size())});
     return entries;

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,34 @@ TEST_F(ProcessesTest, SnapshotIsInPidOrderAndHoldsThisProcess) {
 
 TEST_F(ProcessesTest, CurrentExecutablePathIsThisProgramsFile) {
   EXPECT_EQ(processes_->CurrentExecutablePath(), std::filesystem::canonical(TEST_PROGRAM_PATH).string());
+}
+
+// Instances are found by name; one of another display (the same user logged in twice, or another
+// virtual desktop) has no window here and must not stand in for the instance that has.
+TEST_F(ProcessesTest, SnapshotListsOnlyProcessesOfThisDisplay) {
+  const char* const saved = std::getenv("DISPLAY");
+  const std::string restore = saved ? saved : "";
+  const auto started_with_display = [](const char* display) {
+    if (display) {
+      ::setenv("DISPLAY", display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"sleep", "600"});
+  };
+  const auto same = started_with_display(":77");
+  const auto other = started_with_display(":78");
+  const auto none = started_with_display(nullptr);
+  ::setenv("DISPLAY", ":77", 1);
+  const auto snapshot = processes_->Snapshot();
+  if (saved) {
+    ::setenv("DISPLAY", restore.c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
+  EXPECT_TRUE(NameOf(snapshot, same->pid())) << "a process of this display";
+  EXPECT_FALSE(NameOf(snapshot, other->pid())) << "a process of another display";
+  EXPECT_FALSE(NameOf(snapshot, none->pid())) << "a process of no display";
 }
 
 }  // namespace

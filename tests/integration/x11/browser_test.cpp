@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "integration/support/scoped_env.h"
 #include "integration/support/temp_folder.h"
 #include "support/child_process.h"
 #include "integration/x11/x11_platform.h"
@@ -258,6 +260,86 @@ TEST_F(BrowserTest, TrustedPagesReachNativeCodeThroughWindowExternal) {
     EXPECT_EQ(recorder.calls[2].id, 2);
     EXPECT_TRUE(recorder.calls[2].args.empty());
     EXPECT_EQ(recorder.calls[2].page_url, calls_page);
+  }
+}
+
+// Only the top frame of a trusted page reaches native code. A frame inside it tries the channel
+// window.external once posted to, its own and its parent's: what gets through is refused and
+// traced. The bridge's own channel is out of reach of every page script, the top frame's too,
+// while the top frame's call through window.external still arrives.
+TEST_F(BrowserTest, FramesInsideATrustedPageCannotCallNativeCode) {
+  test_support::TempFolder trace_folder;
+  const std::string trace = trace_folder.path() + "/trace";
+  const test_support::ScopedEnv trace_env("QUENTA_TRACE", trace);
+  const std::string report = pages_.ReportUrl();
+  // Each attempt is noted as "posted" or with why it could not be made.
+  const std::string attempts = R"(
+    var tried = [];
+    [['own', window, 'quentaExternal'], ['parent', parent, 'quentaExternal'],
+     ['own-bridge', window, 'quentaBridge'], ['parent-bridge', parent, 'quentaBridge']].forEach(function (a) {
+      try {
+        a[1].webkit.messageHandlers[a[2]].postMessage({id: 3, args: ['from the frame']});
+        tried.push(a[0] + ':posted');
+      } catch (e) {
+        tried.push(a[0] + ':' + e.name);
+      }
+    });
+    parent.postMessage(tried.join(',') + ',external:' + typeof (window.external && window.external.CB_ViewMsg), '*');
+  )";
+  const std::string top = R"(<script>
+    addEventListener('message', function (event) {
+      window.external.CB_ViewMsg('from the top');
+      location.href = ')" + report + R"(?' + event.data + ',top-bridge:' + typeof window.webkit.messageHandlers.quentaBridge;
+    });
+  </script>)";
+  pages_.Add("frame.html", "<script>" + attempts + "</script>");
+  struct Case {
+    const char* frame;
+    std::string page;
+    std::string tried;  // what the frame could try
+    int refused;
+  };
+  const std::vector<Case> cases = {
+      // a frame whose document the page wrote itself: of the page's origin, so it reaches the parent
+      {"a frame of the page's own writing",
+       pages_.Add("with_srcdoc.html", top + "<iframe srcdoc=\"<script>" + attempts + "</script>\"></iframe>"),
+       "own:posted,parent:posted,own-bridge:TypeError,parent-bridge:TypeError,external:undefined,top-bridge:undefined",
+       2},
+      // a page of the trusted folder: each file page is an origin of its own here, kept from its parent
+      {"a page of the same folder", pages_.Add("with_frame.html", top + "<iframe src='frame.html'></iframe>"),
+       "own:posted,parent:SecurityError,own-bridge:TypeError,parent-bridge:SecurityError,external:undefined,"
+       "top-bridge:undefined",
+       1},
+  };
+  for (const Case& c : cases) {
+    std::remove(trace.c_str());
+    UiLoop loop(*platform_);
+    platform::Browser& browser = loop.window().GetBrowser();
+    browser.PublishExternal({{"CB_ViewMsg", 3}}, {"file://" + pages_.Folder() + "/*"});
+    Recorder recorder;
+    std::string reported;
+    recorder.allow = [&](const std::string& url) {
+      if (!url.starts_with(report)) return true;
+      reported = url.substr(report.size() + 1);
+      return false;
+    };
+    browser.SetEvents(&recorder);
+    const auto refused = [&] {
+      std::ifstream lines(trace);
+      int count = 0;
+      for (std::string line; std::getline(lines, line);) count += line.starts_with("browser\tpage-call-refused\t3\t");
+      return count;
+    };
+    // Calls, refusals and the report travel separately: the run ends once all are in.
+    loop.PollEvery(50, [&] {
+      if (!reported.empty() && !recorder.calls.empty() && refused() >= c.refused) loop.Finish();
+    });
+    browser.Navigate(c.page);
+    EXPECT_TRUE(loop.Run()) << c.frame;
+    EXPECT_EQ(reported, c.tried) << c.frame;
+    EXPECT_EQ(refused(), c.refused) << c.frame;
+    ASSERT_EQ(recorder.calls.size(), 1u) << c.frame << ": a frame's call reached native code";
+    EXPECT_EQ(recorder.calls[0].args, std::vector<std::string>{"from the top"}) << c.frame;
   }
 }
 

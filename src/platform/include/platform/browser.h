@@ -47,10 +47,10 @@ class Browser {
   // make it grow all day.
   virtual void CallFunction(std::string_view function, const std::vector<std::string>& args,
                             std::string_view traced_as) = 0;
-  // Gives pages whose address matches one of `trusted_patterns` (match patterns such as
-  // "file:///opt/quenta/res/*" or "http://host/*") a window.external with these callbacks; every
-  // call returns true to the page and reaches BrowserEvents::OnPageCall. Other pages get none, and
-  // the owner still checks the address each call reports.
+  // Gives the top frame of pages whose address matches one of `trusted_patterns` (match patterns
+  // such as "file:///opt/quenta/res/*" or "http://host/*") a window.external with these callbacks;
+  // every call returns true to the page and reaches BrowserEvents::OnPageCall. Other pages and the
+  // frames inside a page get none, and the owner still checks the address each call reports.
   virtual void PublishExternal(const std::vector<PageCallback>& callbacks,
                                const std::vector<std::string>& trusted_patterns) = 0;
 };

@@ -15,7 +15,8 @@ class Processes {
  public:
   virtual ~Processes() = default;
 
-  // Every running process, in process-id order.
+  // Every running process of this desktop (a process of another display is left out), in
+  // process-id order.
   virtual std::vector<ProcessEntry> Snapshot() = 0;
   virtual int CurrentPid() const = 0;
   // Full path of the running program file, case kept.

@@ -11,7 +11,7 @@
 #include "net/client_util.h"
 #include "core/locks.h"
 #include "net/http_req.h"
-#include "net/url.h"
+#include "core/url.h"
 #include "platform/unique_fd.h"
 
 namespace quenta {

@@ -21,16 +21,6 @@ constexpr int kConnectTimeoutMs = 5000;
 constexpr int kConnectRetries = 1;
 constexpr mode_t kExecutableForUser = 0700;
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // The body into the file; the bar follows the count of chunks, not of bytes, so the short last
 // read and the empty one count whole as well.
 bool ReceiveBody(platform::HttpRequest& request, int file, std::size_t chunk, std::int64_t total,
@@ -49,7 +39,7 @@ bool ReceiveBody(platform::HttpRequest& request, int file, std::size_t chunk, st
       shown = *position;
       on_position(shown);
     }
-    if (!WriteAll(file, buffer.data(), read)) return false;
+    if (!WriteAll(file, {buffer.data(), read})) return false;
     if (read == 0) return true;
   }
 }

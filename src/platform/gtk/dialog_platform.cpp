@@ -33,7 +33,7 @@ class RealDialogPlatform final : public GtkDialogPlatform {
 }  // namespace
 
 std::unique_ptr<GtkDialogPlatform> GtkDialogPlatform::Create(int* argc, char*** argv) {
-  return std::make_unique<RealDialogPlatform>(StartToolkit(argc, argv));
+  return std::make_unique<RealDialogPlatform>(StartToolkit(argc, argv, /*with_gl=*/false));
 }
 
 }  // namespace platform::gtk

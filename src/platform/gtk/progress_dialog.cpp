@@ -15,22 +15,28 @@ namespace {
 
 // The dialog font of the templates the dialog was drawn in, with the system's CJK face standing in
 // when the machine has no SimSun; the theme's paddings and least heights would not let the
-// controls keep the template's sizes.
-constexpr const char* kDialogCss =
-    "* { font-family: \"SimSun\", \"宋体\", \"AR PL UMing CN\", \"WenQuanYi Micro Hei\", sans-serif; font-size: 9pt; }\n"
-    "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-    "progressbar trough, progressbar progress { min-height: 0; }\n"
-    "progressbar trough { border: 1px solid #a0a0a0; border-radius: 0; }\n"
-    "progressbar progress { border-radius: 0; }\n";
+// controls keep the template's sizes. The bar fills its whole height inside a one-pixel border, as
+// a bordered smooth bar does.
+std::string DialogCss(int bar_height) {
+  const std::string inner = std::to_string(bar_height > 2 ? bar_height - 2 : 0) + "px";
+  return "* { font-family: \"SimSun\", \"宋体\", \"AR PL UMing CN\", \"WenQuanYi Micro Hei\", sans-serif; "
+         "font-size: 9pt; }\n"
+         "button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+         "progressbar trough { min-height: " + inner + "; border: 1px solid #a0a0a0; border-radius: 0; }\n"
+         "progressbar progress { min-height: " + inner + "; border-radius: 0; margin: 0; }\n";
+}
 
-void ApplyDialogStyle(GtkWidget* widget) {
+void ApplyDialogStyle(GtkWidget* widget, const std::string& style) {
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, kDialogCss, -1, nullptr);
+  gtk_css_provider_load_from_data(css, style.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { ApplyDialogStyle(child); }, nullptr);
+    gtk_container_foreach(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) { ApplyDialogStyle(child, *static_cast<const std::string*>(data)); },
+        const_cast<std::string*>(&style));
   }
 }
 
@@ -65,7 +71,7 @@ class GtkProgressDialog final : public ProgressDialog {
     GtkWidget* cancel = gtk_button_new_with_label(setup.cancel_text.c_str());
     Place(fixed, cancel, setup.cancel_rect);
     gtk_container_add(GTK_CONTAINER(window_), fixed);
-    ApplyDialogStyle(window_);
+    ApplyDialogStyle(window_, DialogCss(setup.bar_rect.Height()));
     gtk_widget_set_can_default(cancel, TRUE);
     gtk_window_set_default(GTK_WINDOW(window_), cancel);
     gtk_widget_grab_focus(cancel);

@@ -7,9 +7,14 @@
 
 namespace platform::gtk {
 
-bool StartToolkit(int* argc, char*** argv) {
+bool StartToolkit(int* argc, char*** argv, bool with_gl) {
   gdk_set_allowed_backends("x11");
-  return gtk_init_check(argc, argv);
+  // The toolkit reads the switch only while it starts; the programs started later do not inherit it.
+  const bool switch_gl_off = !with_gl && !g_getenv("GDK_GL");
+  if (switch_gl_off) g_setenv("GDK_GL", "disable", TRUE);
+  const bool has_display = gtk_init_check(argc, argv);
+  if (switch_gl_off) g_unsetenv("GDK_GL");
+  return has_display;
 }
 
 std::string ResourceFolder() {

@@ -1,7 +1,6 @@
 // The updater's dialog and download thread on the real HTTP layer against loopback peers, good and
 // broken, with the UI, the timer's clock and the process start of the fake backend.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "platform/fake/ui.h"
 #include "platform/gtk/backends.h"
 #include "support/files.h"
+#include "support/signing_key.h"
 #include "support/no_proxies.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
@@ -68,26 +68,13 @@ class WorkerThreads {
 
 class UpdateDownloadTest : public ::testing::Test {
  protected:
-  UpdateDownloadTest() {
-    crypto_sign_keypair(public_key_, secret_key_);
-    std::filesystem::create_directory(dir_ / "setUp");
-  }
+  UpdateDownloadTest() { std::filesystem::create_directory(dir_ / "setUp"); }
 
-  std::string SignatureOf(const std::string& bytes) const {
-    std::string signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), secret_key_);
-    return signature;
-  }
-  std::string PublicKeyHex() const {
-    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    return sodium_bin2hex(hex, sizeof hex, public_key_, sizeof public_key_);
-  }
   std::string LocalPath() const { return dir_ / "setUp/quenta_setup.bin"; }
 
   void Start(const std::string& address, const std::string& local_path) {
     dialog_ = std::make_unique<CUpdateDlg>(
-        platform_, quenta::updater::SetupOrder{address, local_path, dir_ / "setUp/", PublicKeyHex()},
+        platform_, quenta::updater::SetupOrder{address, local_path, dir_ / "setUp/", key_.PublicKeyHex()},
         [this](std::function<void()> job) { workers_.Start(std::move(job)); });
     dialog_->DoModal();
   }
@@ -109,8 +96,7 @@ class UpdateDownloadTest : public ::testing::Test {
   }
 
   test_support::NoProxies no_proxies_;
-  unsigned char public_key_[crypto_sign_PUBLICKEYBYTES];
-  unsigned char secret_key_[crypto_sign_SECRETKEYBYTES];
+  quenta::testing::SigningKey key_;
   quenta::testing::TempDir dir_;
   platform::fake::FakeClock clock_;
   platform::fake::FakeUi ui_{clock_};
@@ -124,7 +110,7 @@ class UpdateDownloadTest : public ::testing::Test {
 TEST_F(UpdateDownloadTest, AWholeFileIsVerifiedMadeExecutableAndStarted) {
   std::string setup = "#!/bin/sh\nexit 0\n";
   for (int i = 0; setup.size() < 300000; ++i) setup += static_cast<char>(i * 13);
-  const std::string signature = SignatureOf(setup);
+  const std::string signature = key_.Sign(setup);
   RawHttpServer server([&](const std::string& request) {
     const bool wants_signature = request.starts_with("GET /setup/quenta_setup.bin.sig ");
     return RawReply{HttpResponse(200, wants_signature ? signature : setup)};
@@ -161,7 +147,7 @@ TEST_F(UpdateDownloadTest, FailuresShowTheirTextAndEndWithCodeZero) {
     std::optional<std::string> file_after;  // nothing: no local file
   };
   std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + std::string(5000, 'p');
-  std::string flipped = SignatureOf(setup);
+  std::string flipped = key_.Sign(setup);
   flipped[0] = static_cast<char>(flipped[0] ^ 1);
   const std::vector<Case> cases = {
       {"404", HttpResponse(404, "gone"), std::nullopt, "setUp/quenta_setup.bin", "服务器未响应，请重试。", std::nullopt},

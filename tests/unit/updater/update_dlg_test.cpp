@@ -1,7 +1,6 @@
 // CUpdateDlg on the fake backend: its layout, the timer's reading of the download state with the
 // watchdog on the virtual clock, the bar's positions, and the early end of the command line.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/fake/shell.h"
 #include "platform/fake/ui.h"
 #include "support/files.h"
+#include "support/signing_key.h"
 #include "support/temp_dir.h"
 #include "updater/update_app.h"
 #include "updater/update_dlg.h"
@@ -27,26 +27,13 @@ constexpr char kAddress[] = "http://127.0.0.1:18080/setup/quenta_setup.bin";
 
 class UpdateDlgTest : public ::testing::Test {
  protected:
-  UpdateDlgTest() {
-    crypto_sign_keypair(public_key_, secret_key_);
-    std::filesystem::create_directory(dir_ / "setUp");
-  }
+  UpdateDlgTest() { std::filesystem::create_directory(dir_ / "setUp"); }
 
-  std::string PublicKeyHex() const {
-    char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    return sodium_bin2hex(hex, sizeof hex, public_key_, sizeof public_key_);
-  }
-  std::string SignatureOf(const std::string& bytes) const {
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         secret_key_);
-    return std::string(reinterpret_cast<const char*>(signature), sizeof signature);
-  }
   std::string LocalPath() const { return dir_ / "setUp/quenta_setup.bin"; }
 
   // The dialog with its download thread held back: the test runs it when it wants.
   void Start() {
-    dialog_ = std::make_unique<CUpdateDlg>(platform_, SetupOrder{kAddress, LocalPath(), dir_ / "setUp/", PublicKeyHex()},
+    dialog_ = std::make_unique<CUpdateDlg>(platform_, SetupOrder{kAddress, LocalPath(), dir_ / "setUp/", key_.PublicKeyHex()},
                                            [this](std::function<void()> job) { held_download_ = std::move(job); });
     dialog_->DoModal();
   }
@@ -68,8 +55,7 @@ class UpdateDlgTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  unsigned char public_key_[crypto_sign_PUBLICKEYBYTES];
-  unsigned char secret_key_[crypto_sign_SECRETKEYBYTES];
+  quenta::testing::SigningKey key_;
   quenta::testing::TempDir dir_;
   platform::fake::FakeClock clock_;
   platform::fake::FakeUi ui_{clock_};
@@ -179,7 +165,7 @@ TEST_F(UpdateDlgTest, TheBarFollowsTheCountOfChunks) {
     answer.chunk = c.chunk;
     if (c.content_length) answer.headers["Content-Length"] = *c.content_length;
     http_.Answer(std::string(kAddress), answer);
-    http_.Answer(std::string(kAddress) + ".sig", platform::fake::FakeHttpAnswer::With(200, SignatureOf(body)));
+    http_.Answer(std::string(kAddress) + ".sig", platform::fake::FakeHttpAnswer::With(200, key_.Sign(body)));
 
     Start();
     held_download_();

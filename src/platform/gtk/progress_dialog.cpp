@@ -53,7 +53,8 @@ class GtkProgressDialog final : public ProgressDialog {
     g_object_ref_sink(window_);
     gtk_window_set_title(GTK_WINDOW(window_), title_.c_str());
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // A normal top-level window, not a dialog type: it is the program's main window, listed in the
+    // taskbar with a minimise box, which window managers take from dialogs.
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     if (setup.icon != kNoIcon) {
       const std::string icon = resource_folder + "icons/" + std::to_string(setup.icon) + ".png";

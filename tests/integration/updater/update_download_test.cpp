@@ -145,7 +145,9 @@ TEST_F(UpdateDownloadTest, FailuresShowTheirTextAndEndWithCodeZero) {
     std::string local_path;       // relative to the program folder
     std::string text;             // of the message box; "@" stands for the local path
     std::optional<std::string> file_after;  // nothing: no local file
+    std::string address = {};     // another than the peer's
   };
+  const test_support::RefusingPort refusing;
   std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + std::string(5000, 'p');
   std::string flipped = key_.Sign(setup);
   flipped[0] = static_cast<char>(flipped[0] ^ 1);
@@ -160,6 +162,11 @@ TEST_F(UpdateDownloadTest, FailuresShowTheirTextAndEndWithCodeZero) {
        std::nullopt},
       {"a signature cut short", good, HttpResponse(200, flipped.substr(0, 40)), "setUp/quenta_setup.bin",
        "安装包签名无效，请重试。", std::nullopt},
+      // A refused connection is an error of the HTTP layer, as the client's own downloads count it.
+      {"a refused connection", good, std::nullopt, "setUp/quenta_setup.bin", "下载出错，请重试。", std::nullopt,
+       "http://127.0.0.1:" + std::to_string(refusing.port()) + kSetupPath},
+      {"an address without a scheme", good, std::nullopt, "setUp/quenta_setup.bin", "程序出错，请重试。", std::nullopt,
+       "127.0.0.1/setup/quenta_setup.bin"},
   };
   std::atomic<std::size_t> current{0};
   RawHttpServer server([&](const std::string& request) {
@@ -177,7 +184,7 @@ TEST_F(UpdateDownloadTest, FailuresShowTheirTextAndEndWithCodeZero) {
     if (text.starts_with("@")) text = local_path + text.substr(1);
 
     const std::size_t boxes_before = ui_.message_boxes().size();
-    Start(server.address() + kSetupPath, local_path);
+    Start(c.address.empty() ? server.address() + kSetupPath : c.address, local_path);
     EXPECT_EQ(FinishAfterDownload(), 0);
     const auto texts = MessageTexts();
     EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<long>(boxes_before), texts.end()),

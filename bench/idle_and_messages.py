@@ -29,13 +29,15 @@ from proc_tree import (helpers_of, kill_descendants, kill_pids, memory_kib, proc
 ACCOUNT = "1001"
 SENDER = "1002"
 MAIN_TITLE = f"PlovexQuenta-{ACCOUNT}"
-CPU_GOAL = 0.02  # of one core
+CPU_GOAL = 0.015  # of one core
 SETTLE = 10.0  # seconds after login or a delivery before measuring: the pages finish loading and collect garbage
 SAMPLE_PERIOD = 1.0  # the CPU walk of the tree: a process that ends loses at most this much of its time
 WINDOW = 100  # received messages the client keeps
 # Allowed growth of the anon+shared part of PSS past the window: the pages' script heaps and malloc arenas
 # move by about this much between two idle moments.
-NOISE_KIB = 2048
+NOISE_KIB = 1024
+# Allowed growth at rest over the second half of the warm-up (run it for an hour to soak).
+REST_GROWTH_KIB = 1024
 STALL = 90.0  # seconds without a delivered message before giving up
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -257,19 +259,33 @@ def print_cpu(label, meter, polls):
 
 
 def warm_up(client, deliveries, seconds):
-    """Idles for SECONDS, printing the client's memory every minute."""
+    """Idles for SECONDS, printing the client's memory every minute; the curve as [(seconds, anon+shared
+    KiB of the whole tree)]."""
+    curve = []
     if seconds <= 0:
-        return
+        return curve
     print(f"warming up, window hidden: {seconds:.0f} s; anon+shared of the client's tree in MiB:", flush=True)
-    end = time.monotonic() + seconds
+    start = time.monotonic()
+    end = start + seconds
     while True:
         left = end - time.monotonic()
         parts = memory_parts(client.process.pid)
+        curve.append((time.monotonic() - start, own_kib(tree_total(parts))))
         cells = "  ".join(f"{name} {own_kib(memory) / 1024:.1f}" for name, _, memory in parts)
         print(f"  {left:5.0f} s left, {deliveries.update().polls:6d} polls: {cells}", flush=True)
         if left <= 0:
-            return
+            return curve
         time.sleep(min(60.0, left))
+
+
+def rest_growth(curve):
+    """Growth of anon+shared over the second half of the rest period, once the pages have settled: a
+    client that stays open all day must not keep growing at rest. None when too short to tell."""
+    if len(curve) < 3:
+        return None
+    half = curve[-1][0] / 2
+    later = [kib for seconds, kib in curve if seconds >= half]
+    return later[-1] - later[0]
 
 
 def memory_parts(root):
@@ -364,7 +380,7 @@ def main():
 
         hide_main_window(harness, desktop)
         time.sleep(SETTLE)
-        warm_up(client, deliveries, args.warm_up)
+        rest_curve = warm_up(client, deliveries, args.warm_up)
         print(f"idle, window hidden: {args.idle_seconds:.0f} s ...", flush=True)
         polls_before = deliveries.update().polls
         # The memory that polling alone adds, with no message to keep, tells what the messages add; the
@@ -416,6 +432,11 @@ def main():
             f"<= {CPU_GOAL * 100:.0f}%", verdict(shown_share <= CPU_GOAL))
         row(f"idle CPU, window hidden, {hidden.elapsed():.0f} s", f"{hidden_share * 100:6.2f}% of one core",
             f"<= {CPU_GOAL * 100:.0f}%", verdict(hidden_share <= CPU_GOAL))
+        growth_at_rest = rest_growth(rest_curve)
+        if growth_at_rest is not None:
+            row(f"at rest, last {rest_curve[-1][0] / 2 / 60:.0f} of {rest_curve[-1][0] / 60:.0f} minutes",
+                f"{growth_at_rest / 1024:+.1f} MiB anon+shared", f"<= {REST_GROWTH_KIB / 1024:.0f} MiB",
+                verdict(growth_at_rest <= REST_GROWTH_KIB))
         row(f"PSS after {counts[0]} messages", memory_cell(first))
         row(f"PSS after {counts[-1]} messages", memory_cell(last))
         row(f"PSS growth {counts[0]} -> {counts[-1]}", memory_cell(difference(last, first), "+"))

@@ -24,8 +24,8 @@ from proc_tree import helpers_of, kill_pids, memory_kib, process_state, process_
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAIN_TITLE = "PlovexQuenta"
 POPUPS = ("xxhz", "visitor", "tip", "cutmenu", "cutmenutool", "imageviewmenu", "imgview")
-TIME_GOAL = 1.3
-MEMORY_GOAL = 1.5
+TIME_GOAL = 1.1
+MEMORY_GOAL = 1.15
 TIMEOUT = 60.0
 POLL = 0.002  # the polling step bounds the error of every start-up time
 # After the last page has loaded, the processes still settle (caches, timers of the pages).

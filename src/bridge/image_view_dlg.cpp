@@ -43,8 +43,9 @@ void CImageViewDlg::Create() {
   window_->SetEvents(this);
   window_->GetBrowser().SetEvents(this);
   dispatch_.PublishTo(window_->GetBrowser());
-  window_->GetBrowser().Navigate(FileUrl(page_path_));
 }
+
+void CImageViewDlg::LoadPage() { window_->GetBrowser().Navigate(FileUrl(page_path_)); }
 
 void CImageViewDlg::RunScript(std::string_view script) {
   if (window_) window_->GetBrowser().RunScript(script);

@@ -24,8 +24,9 @@ class CImageViewDlg final : public platform::WindowEvents, public platform::Brow
   CImageViewDlg(const CImageViewDlg&) = delete;
   CImageViewDlg& operator=(const CImageViewDlg&) = delete;
 
-  // Makes the hidden window at its base size and loads its page.
+  // Makes the hidden window at its base size; its page loads at LoadPage.
   void Create();
+  void LoadPage();
   platform::Window& window() { return *window_; }
   platform::Browser& browser() { return window_->GetBrowser(); }
   void RunScript(std::string_view script);

@@ -129,20 +129,28 @@ void CMainDlg::OnInitDialog() {
 
 void CMainDlg::CreatePopups() {
   message_box_popup_.Create();
-  message_box_popup_.Navigate(pages_.message_box);
   message_box_popup_.AddMessageRow(screen_size_.width, work_area_bottom_);
   visitor_popup_.Create();
-  visitor_popup_.Navigate(pages_.visitor);
   visitor_popup_.GrowVisitorPopup(screen_size_.width, work_area_bottom_);
   system_tip_popup_.Create();
   tip_popup_.Create();
-  tip_popup_.Navigate(pages_.tip);
   cut_menu_popup_.Create();
-  cut_menu_popup_.Navigate(pages_.cut_menu);
   cut_menu_tool_popup_.Create();
-  cut_menu_tool_popup_.Navigate(pages_.cut_menu_tool);
   image_viewer_.Create();
   image_view_menu_popup_.Create();
+  LoadPopupPagesOnce();
+}
+
+// Scripts asked of a popup before its page is there are kept by its view and run once it has loaded.
+void CMainDlg::LoadPopupPagesOnce() {
+  if (popup_pages_asked_ || !first_page_loaded_ || !image_view_menu_popup_.created()) return;
+  popup_pages_asked_ = true;
+  message_box_popup_.Navigate(pages_.message_box);
+  visitor_popup_.Navigate(pages_.visitor);
+  tip_popup_.Navigate(pages_.tip);
+  cut_menu_popup_.Navigate(pages_.cut_menu);
+  cut_menu_tool_popup_.Navigate(pages_.cut_menu_tool);
+  image_viewer_.LoadPage();
   image_view_menu_popup_.Navigate(pages_.image_view_menu);
 }
 

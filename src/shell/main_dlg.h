@@ -171,6 +171,9 @@ class CMainDlg final : public platform::BusEndpoint,
  private:
   void OnInitDialog();
   void CreatePopups();
+  // The popups' pages load once the window's first page has: the page the user waits for comes
+  // first. Whichever of the two comes last, the popups' creation or that load, starts them.
+  void LoadPopupPagesOnce();
   void RegisterHotKey();
   void OnHotKey();
   void OnOpenContact();
@@ -225,6 +228,8 @@ class CMainDlg final : public platform::BusEndpoint,
   bool active_at_hot_key_ = false;
   bool autorun_ = false;
   bool hot_key_held_ = false;
+  bool first_page_loaded_ = false;
+  bool popup_pages_asked_ = false;
   platform::Rect placement_;
 
   std::unique_ptr<platform::Window> window_;

@@ -82,6 +82,8 @@ bool CMainDlg::OnBeforeNavigate(const std::string& url) {
 }
 
 void CMainDlg::OnDocumentComplete(const std::string& url) {
+  first_page_loaded_ = true;
+  LoadPopupPagesOnce();
   if (IsLocalPage(url, pages_.login)) {
     CookieListValues values;
     values.autorun = autorun_;

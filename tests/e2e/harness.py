@@ -2,6 +2,7 @@
 and the client's QUENTA_TRACE lines, which tests read instead of pixels."""
 
 import fcntl
+import glob
 import json
 import unittest
 import os
@@ -73,6 +74,7 @@ class Desktop:
         if not self.env["DBUS_SESSION_BUS_ADDRESS"]:
             raise RuntimeError("dbus-daemon did not start")
         os.makedirs(self.env["HOME"])
+        self.remove_web_browsers()
         read_fd, write_fd = os.pipe()
         # Without -noreset the server resets whenever its last client leaves, as the first probe of
         # it does before the window manager is in, and a tray host connecting just then finds no
@@ -101,6 +103,24 @@ class Desktop:
                                                stdout=self.desktop_log, stderr=subprocess.STDOUT))
         # Programs start on a complete desktop: the window manager has made room for the panel.
         wait_until(lambda: self.work_area_height() not in (None, self.height), what="the window manager")
+
+    def remove_web_browsers(self):
+        """The desktop opens no web address, whatever the machine has installed: the client's own
+        windows must stand in. Every program registered for web addresses loses that association
+        on this desktop, the way a user removes it."""
+        schemes = ("x-scheme-handler/http", "x-scheme-handler/https")
+        browsers = set()
+        folders = self.env.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+        for folder in folders.split(":"):
+            for entry in glob.glob(os.path.join(folder, "applications", "*.desktop")):
+                with open(entry, errors="replace") as f:
+                    if any(line.startswith("MimeType=") and any(s in line for s in schemes) for line in f):
+                        browsers.add(os.path.basename(entry))
+        os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Removed Associations]\n")
+            for scheme in schemes:
+                f.write(f"{scheme}={''.join(b + ';' for b in sorted(browsers))}\n")
 
     def work_area_height(self):
         fields = self.run(["xprop", "-root", "_NET_WORKAREA"], check=False).stdout.split("=")[-1].split(",")

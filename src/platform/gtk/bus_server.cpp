@@ -5,146 +5,191 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <string>
+#include <vector>
 
+#include "platform/gtk/bus_ui_results.h"
 #include "platform/gtk/trace.h"
 
 namespace platform::gtk::bus {
 
 namespace {
 
-// A silent client must not hold the server for longer than this.
+// A peer must have sent its whole request within this of being accepted; trickling bytes does not
+// extend it.
 constexpr std::chrono::seconds kRequestTimeout{2};
 // A UI thread that does not get to the call within this is treated as hung: the caller hears failure.
 constexpr std::chrono::seconds kUiCallTimeout{5};
+// How long accepting rests when the process is out of descriptors, rather than spinning on a
+// listener that stays readable.
+constexpr std::chrono::milliseconds kAcceptRetry{200};
 
 std::string OkReply(std::string_view payload = {}) { return EncodeFrame(FrameKind::kReplyOk, payload); }
+std::string FailedReply() { return EncodeFrame(FrameKind::kReplyFailed, {}); }
+
+Deadline Now() { return std::chrono::steady_clock::now(); }
 
 }  // namespace
 
-// The result of a call handed to the UI thread, awaited by the server thread. The UI task may
-// finish it long after the server stopped waiting.
-class Completion {
- public:
-  void Finish(std::optional<std::int64_t> result) {
-    std::lock_guard lock(mutex_);
-    result_ = result;
-    finished_ = true;
-    changed_.notify_all();
-  }
-  void Abandon() {
-    std::lock_guard lock(mutex_);
-    abandoned_ = true;
-    changed_.notify_all();
-  }
-  // The result; nothing when the call failed, was abandoned or the deadline passed.
-  std::optional<std::int64_t> Wait(Deadline deadline) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [this] { return finished_ || abandoned_; });
-    return finished_ ? result_ : std::nullopt;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-  std::condition_variable_any changed_;
-  bool finished_ = false;
-  bool abandoned_ = false;
-  std::optional<std::int64_t> result_;
-};
-
 std::unique_ptr<BusServer> BusServer::Start(UniqueFd listener, std::shared_ptr<Publication> publication, Ui& ui) {
+  // Accepting must never block the loop, should a caller give up between poll and accept.
+  const int flags = ::fcntl(listener.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) return nullptr;
+  auto results = UiCallResults::Make();
   int wake[2];
-  if (::pipe2(wake, O_CLOEXEC) != 0) return nullptr;
-  return std::unique_ptr<BusServer>(
-      new BusServer(std::move(listener), UniqueFd(wake[0]), UniqueFd(wake[1]), std::move(publication), ui));
+  if (!results || ::pipe2(wake, O_CLOEXEC) != 0) return nullptr;
+  return std::unique_ptr<BusServer>(new BusServer(std::move(listener), UniqueFd(wake[0]), UniqueFd(wake[1]),
+                                                  std::move(results), std::move(publication), ui));
 }
 
 BusServer::BusServer(UniqueFd listener, UniqueFd wake_read, UniqueFd wake_write,
-                     std::shared_ptr<Publication> publication, Ui& ui)
+                     std::shared_ptr<UiCallResults> results, std::shared_ptr<Publication> publication, Ui& ui)
     : listener_(std::move(listener)),
       wake_read_(std::move(wake_read)),
       wake_write_(std::move(wake_write)),
+      results_(std::move(results)),
       publication_(std::move(publication)),
       ui_(ui),
       thread_([this] { Run(); }) {}
 
 BusServer::~BusServer() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    if (waiting_for_) waiting_for_->Abandon();
-  }
-  // The pipe stays readable from now on, which ends every wait of the thread.
+  // The pipe stays readable from now on, which ends the thread's loop.
   [[maybe_unused]] const ssize_t written = ::write(wake_write_.get(), "x", 1);
   thread_.join();
 }
 
 void BusServer::Run() {
   for (;;) {
-    pollfd watched[2] = {{listener_.get(), POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0) {
+    const bool accepting = Accepting(Now());
+    std::vector<pollfd> watched{{wake_read_.get(), POLLIN, 0}, {results_->fd(), POLLIN, 0},
+                                {accepting ? listener_.get() : -1, POLLIN, 0}};
+    std::vector<std::uint64_t> reading;
+    for (const auto& [id, connection] : connections_) {
+      if (connection.awaiting_ui) continue;
+      watched.push_back({connection.fd.get(), POLLIN, 0});
+      reading.push_back(id);
+    }
+    if (::poll(watched.data(), watched.size(), PollTimeout()) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (watched[1].revents || (watched[0].revents & (POLLERR | POLLNVAL))) return;
-    if (!(watched[0].revents & POLLIN)) continue;
-    const UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection) Answer(connection);
+    if (watched[0].revents) return FailAwaitingCallers();
+    const Deadline now = Now();
+    if (watched[1].revents) AnswerUiResults();
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+      if (watched[3 + i].revents) Receive(reading[i], now);
+    }
+    if (watched[2].revents & (POLLERR | POLLNVAL)) return;
+    if (watched[2].revents & POLLIN) Accept(now);
+    EndExpired(Now());
   }
 }
 
-void BusServer::Answer(const UniqueFd& connection) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
-    Trace({"bus", "rejected-peer", std::to_string(peer.uid), std::to_string(peer.pid)});
-    return;
+bool BusServer::Accepting(Deadline now) const {
+  return connections_.size() < kMaxConnections && now >= accept_paused_until_;
+}
+
+int BusServer::PollTimeout() const {
+  std::optional<Deadline> next;
+  if (connections_.size() < kMaxConnections && accept_paused_until_ > Now()) next = accept_paused_until_;
+  for (const auto& [id, connection] : connections_) {
+    next = std::min(next.value_or(connection.deadline), connection.deadline);
   }
-  const auto frame = ReadFrame(connection.get(), std::chrono::steady_clock::now() + kRequestTimeout, wake_read_.get());
-  const auto request = frame ? DecodeRequest(*frame) : std::nullopt;
-  if (!request) {
-    Trace({"bus", "bad-request", std::to_string(peer.pid)});
-    return;
+  if (!next) return -1;
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+      std::chrono::ceil<std::chrono::milliseconds>(*next - Now()).count(), 0));
+}
+
+void BusServer::Accept(Deadline now) {
+  while (connections_.size() < kMaxConnections) {
+    UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        accept_paused_until_ = now + kAcceptRetry;
+      }
+      return;
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+      Trace({"bus", "rejected-peer", std::to_string(peer.uid), std::to_string(peer.pid)});
+      continue;
+    }
+    connections_.emplace(next_id_++, Connection{std::move(fd), peer.pid, now + kRequestTimeout, {}, false});
   }
-  if (request->kind != FrameKind::kPing && request->kind != FrameKind::kTitle) {
+}
+
+void BusServer::Receive(std::uint64_t id, Deadline now) {
+  Connection& connection = connections_.at(id);
+  switch (ReceiveFrameBytes(connection.fd.get(), connection.received)) {
+    case Receipt::kPartial: return;
+    case Receipt::kWhole:
+      if (const auto request = DecodeRequest(DecodeFrame(connection.received))) return Answer(id, *request, now);
+      break;
+    case Receipt::kBroken: break;
+  }
+  Drop(id);
+}
+
+void BusServer::Answer(std::uint64_t id, const Request& request, Deadline now) {
+  Connection& connection = connections_.at(id);
+  if (request.kind != FrameKind::kPing && request.kind != FrameKind::kTitle) {
     std::vector<std::string> traced{"bus", "received"};
-    const auto call = DescribeCall(*request, peer.pid);
+    const auto call = DescribeCall(request, connection.pid);
     traced.insert(traced.end(), call.begin(), call.end());
     Trace(traced);
   }
-  std::string reply;
-  switch (request->kind) {
-    case FrameKind::kPing: reply = OkReply(); break;
-    case FrameKind::kTitle: reply = OkReply(publication_->Title()); break;
+  switch (request.kind) {
+    case FrameKind::kPing: return Reply(id, OkReply());
+    case FrameKind::kTitle: return Reply(id, OkReply(publication_->Title()));
     case FrameKind::kPost:
-      PostDelivery(ui_, publication_, *request);
-      reply = OkReply();
-      break;
+      PostDelivery(ui_, publication_, request);
+      return Reply(id, OkReply());
     default:  // send and front, which wait for the window's answer
-      if (const auto result = CallOnUiThread(*request)) {
-        reply = OkReply(EncodeResult(*result));
-      } else {
-        reply = EncodeFrame(FrameKind::kReplyFailed, {});
-      }
+      connection.awaiting_ui = true;
+      connection.deadline = now + kUiCallTimeout;
+      ui_.Post([publication = publication_, results = results_, id, request] {
+        results->Put(id, publication->Deliver(request));
+      });
   }
-  WriteFrame(connection.get(), reply);
 }
 
-std::optional<std::int64_t> BusServer::CallOnUiThread(const Request& request) {
-  const auto completion = std::make_shared<Completion>();
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return std::nullopt;
-    waiting_for_ = completion;
+void BusServer::AnswerUiResults() {
+  for (const auto& [id, result] : results_->Take()) {
+    // A connection that timed out meanwhile is gone, and its caller has heard failure already.
+    if (connections_.contains(id)) Reply(id, result ? OkReply(EncodeResult(*result)) : FailedReply());
   }
-  ui_.Post([publication = publication_, completion, request] { completion->Finish(publication->Deliver(request)); });
-  const auto result = completion->Wait(std::chrono::steady_clock::now() + kUiCallTimeout);
-  std::lock_guard lock(mutex_);
-  waiting_for_.reset();
-  return result;
+}
+
+void BusServer::EndExpired(Deadline now) {
+  std::vector<std::uint64_t> expired;
+  for (const auto& [id, connection] : connections_) {
+    if (connection.deadline <= now) expired.push_back(id);
+  }
+  for (const std::uint64_t id : expired) {
+    if (connections_.at(id).awaiting_ui) {
+      Reply(id, FailedReply());
+    } else {
+      Drop(id);
+    }
+  }
+}
+
+void BusServer::FailAwaitingCallers() {
+  for (const auto& [id, connection] : connections_) {
+    if (connection.awaiting_ui) WriteFrame(connection.fd.get(), FailedReply());
+  }
+}
+
+void BusServer::Reply(std::uint64_t id, const std::string& frame) {
+  WriteFrame(connections_.at(id).fd.get(), frame);
+  connections_.erase(id);
+}
+
+void BusServer::Drop(std::uint64_t id) {
+  Trace({"bus", "bad-request", std::to_string(connections_.at(id).pid)});
+  connections_.erase(id);
 }
 
 }  // namespace platform::gtk::bus

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -26,25 +27,14 @@ std::uint64_t GetLittleEndian(std::string_view in, std::size_t offset, int bytes
   return value;
 }
 
-bool ReadExactly(int fd, char* data, std::size_t size, Deadline deadline, int wake_fd) {
-  while (size > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-    const int ready = ::poll(watched, 2, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) return false;
-    if (ready <= 0) continue;
-    if (watched[1].revents) return false;
-    const ssize_t got = ::recv(fd, data, size, MSG_DONTWAIT);
-    if (got == 0) return false;
-    if (got < 0) {
-      if (errno == EAGAIN || errno == EINTR) continue;
-      return false;
-    }
-    data += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
+// How many more bytes the frame that received begins still needs, 0 once it is whole; nothing
+// when received cannot begin a frame.
+std::optional<std::size_t> MissingFrameBytes(std::string_view received) {
+  if (received.size() < kHeaderBytes) return kHeaderBytes - received.size();
+  if (!received.starts_with(kMagic) || static_cast<std::uint8_t>(received[4]) != kVersion) return std::nullopt;
+  const std::size_t length = GetLittleEndian(received, 6, 2);
+  if (length > kMaxPayloadBytes || received.size() > kHeaderBytes + length) return std::nullopt;
+  return kHeaderBytes + length - received.size();
 }
 
 }  // namespace
@@ -105,16 +95,40 @@ std::vector<std::string> DescribeCall(const Request& request, int pid) {
           std::to_string(request.wparam), std::to_string(request.lparam)};
 }
 
-std::optional<Frame> ReadFrame(int fd, Deadline deadline, int wake_fd) {
-  char header[kHeaderBytes];
-  if (!ReadExactly(fd, header, sizeof header, deadline, wake_fd)) return std::nullopt;
-  const std::string_view view(header, sizeof header);
-  if (!view.starts_with(kMagic) || static_cast<std::uint8_t>(header[4]) != kVersion) return std::nullopt;
-  const std::size_t length = GetLittleEndian(view, 6, 2);
-  if (length > kMaxPayloadBytes) return std::nullopt;
-  Frame frame{static_cast<FrameKind>(static_cast<std::uint8_t>(header[5])), std::string(length, '\0')};
-  if (!ReadExactly(fd, frame.payload.data(), length, deadline, wake_fd)) return std::nullopt;
-  return frame;
+Frame DecodeFrame(std::string_view received) {
+  return {static_cast<FrameKind>(static_cast<std::uint8_t>(received[5])), std::string(received.substr(kHeaderBytes))};
+}
+
+Receipt ReceiveFrameBytes(int fd, std::string& received) {
+  for (;;) {
+    const auto missing = MissingFrameBytes(received);
+    if (!missing) return Receipt::kBroken;
+    if (*missing == 0) return Receipt::kWhole;
+    const std::size_t had = received.size();
+    received.resize(had + *missing);
+    const ssize_t got = ::recv(fd, received.data() + had, *missing, MSG_DONTWAIT);
+    received.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got == 0) return Receipt::kBroken;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK ? Receipt::kPartial : Receipt::kBroken;
+    }
+  }
+}
+
+std::optional<Frame> ReadFrame(int fd, Deadline deadline) {
+  std::string received;
+  for (;;) {
+    switch (ReceiveFrameBytes(fd, received)) {
+      case Receipt::kWhole: return DecodeFrame(received);
+      case Receipt::kBroken: return std::nullopt;
+      case Receipt::kPartial: break;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd watched{fd, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return std::nullopt;
+  }
 }
 
 bool WriteFrame(int fd, std::string_view frame) {

@@ -57,9 +57,17 @@ std::optional<std::int64_t> DecodeResult(std::string_view payload);
 // in hex and both parameters, e.g. {"send", "4711", "0x501", "7", "9"}.
 std::vector<std::string> DescribeCall(const Request& request, int pid);
 
-// Reads one frame; nothing when the stream ends early, a header is wrong, the frame is too long,
-// the deadline passes or wake_fd (when not -1) becomes readable.
-std::optional<Frame> ReadFrame(int fd, Deadline deadline, int wake_fd = -1);
+enum class Receipt { kPartial, kWhole, kBroken };
+// Adds to received what has arrived of its frame on fd, without waiting and never past the
+// frame's end, so received stays within kMaxFrameBytes. kBroken when the stream ended early,
+// failed, or cannot carry a frame (wrong magic or version, a length over the bound).
+Receipt ReceiveFrameBytes(int fd, std::string& received);
+// The frame that received holds whole (ReceiveFrameBytes gave kWhole).
+Frame DecodeFrame(std::string_view received);
+
+// Reads one frame; nothing when the stream ends early, a header is wrong, the frame is too long
+// or the deadline passes.
+std::optional<Frame> ReadFrame(int fd, Deadline deadline);
 // Writes a whole frame without waiting; a frame always fits a fresh socket's buffer.
 bool WriteFrame(int fd, std::string_view frame);
 

@@ -1,9 +1,7 @@
 // The real instance bus between this test process and bus_peer processes.
 
 #include <grp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 
 #include "integration/platform/support/bus_peer_process.h"
 #include "integration/platform/support/queue_ui.h"
+#include "integration/platform/support/raw_bus_client.h"
 #include "integration/platform/support/scratch_environment.h"
 #include "platform/gtk/backends.h"
 #include "platform/gtk/bus_wire.h"
@@ -30,41 +29,12 @@ using platform::gtk::bus::EncodeFrame;
 using platform::gtk::bus::EncodeRequest;
 using platform::gtk::bus::FrameKind;
 using quenta::test::BusPeerProcess;
+using quenta::test::ConnectRaw;
+using quenta::test::Exchange;
+using quenta::test::SendRaw;
 using quenta::test::ScratchEnvironment;
 
 constexpr uid_t kNobody = 65534;
-
-platform::UniqueFd ConnectRaw(const std::string& path) {
-  platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (!fd || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-  // Only so that a server that never closes fails the test instead of stopping it.
-  const timeval limit{20, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  return fd;
-}
-
-// Everything the server sends before it closes the connection.
-std::string ReadToEnd(int fd) {
-  std::string received;
-  char buffer[600];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
-  return received;
-}
-
-// Writes bytes as the whole request; the server's answer.
-std::string Exchange(const platform::UniqueFd& fd, const std::string& bytes) {
-  [[maybe_unused]] const ssize_t written = ::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  ::shutdown(fd.get(), SHUT_WR);
-  return ReadToEnd(fd.get());
-}
-
-std::string SendRaw(const std::string& path, const std::string& bytes) {
-  const platform::UniqueFd fd = ConnectRaw(path);
-  return fd ? Exchange(fd, bytes) : "(no connection)";
-}
 
 // This process's own main window.
 class RecordingWindow final : public platform::BusEndpoint {
@@ -81,7 +51,7 @@ class RecordingWindow final : public platform::BusEndpoint {
 class InstanceBusTest : public ::testing::Test {
  protected:
   std::string SocketOf(int pid, const ScratchEnvironment& env) const {
-    return env.bus_folder() + '/' + std::to_string(pid) + ".sock";
+    return env.bus_socket(pid);
   }
   std::string SocketOf(int pid) const { return SocketOf(pid, env_); }
   std::string Pid(int pid) const { return std::to_string(pid); }
@@ -303,7 +273,7 @@ TEST_F(InstanceBusTest, BrokenRequestsLeaveThePeerServing) {
   }
   EXPECT_TRUE(env_.HasTraceLine({"bus", "bad-request", Pid(::getpid())}));
 
-  // A client that connects and stays silent holds the server only until its read gives up.
+  // A client that connects and stays silent does not stop the server from serving others.
   const platform::UniqueFd silent = ConnectRaw(socket);
   ASSERT_TRUE(silent);
   EXPECT_TRUE(bus_->Send({peer.pid()}, 0x501, 3, 4));

@@ -37,6 +37,7 @@ TEST_F(ImageViewerOnX11Test, OpensCentredShowsThePictureAndTheWheelZoomsIt) {
   dispatch.SetHandler(&page_reports);
   quenta::CImageViewDlg viewer(platform_->ui, dispatch, page, display_);
   viewer.Create();
+  viewer.LoadPage();
   const platform::Size size = viewer.BaseSize();
   const platform::Rect expected = platform::Rect::FromOriginSize(
       {(display_.width - size.width) / 2, (display_.height - size.height) / 2}, size);

@@ -23,7 +23,10 @@ constexpr char kPage[] = "/opt/quenta/res/imgview.html";
 
 // A viewer of its own on a screen of a given size, as the main window makes it.
 struct LoneViewer {
-  explicit LoneViewer(platform::Size screen) : viewer(ui, dispatch, kPage, screen) { viewer.Create(); }
+  explicit LoneViewer(platform::Size screen) : viewer(ui, dispatch, kPage, screen) {
+    viewer.Create();
+    viewer.LoadPage();
+  }
 
   FakeWindow& window() { return *ui.windows().back(); }
   const std::vector<std::string>& scripts() { return window().browser().scripts(); }

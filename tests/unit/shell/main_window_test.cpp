@@ -72,18 +72,41 @@ TEST_F(MainWindowTest, UpdateNoticeReachesTheTipPageHoweverSlowlyItLoads) {
     auto dlg = MakeMainWindow(instance_, util_);
     dlg->SetUpdateAddress("http://127.0.0.1:18080/setup/quenta-1.0.1.3.run");
     Run(
-        [&](FakeWindow&) {
+        [&](FakeWindow& window) {
           instance_.clock.Advance(100);
           FakeWindow& tip = Popup("tip");
           EXPECT_TRUE(tip.IsVisible());
           EXPECT_EQ(tip.browser().scripts().empty(), slow) << "nothing runs in a page still loading";
           if (slow) {
+            EXPECT_TRUE(window.browser().FinishLoad()) << "the login page";
             EXPECT_TRUE(tip.browser().FinishLoad());
           }
           EXPECT_EQ(tip.browser().scripts(), std::vector<std::string>{"setInfo('','','2','1.0.1.2')"});
         },
         nullptr, dlg.get());
   }
+}
+
+// The login page is what the user waits for at start: the popups' pages, which share its web
+// process, load only after it has, and only once.
+TEST_F(MainWindowTest, PopupPagesLoadAfterTheLoginPage) {
+  instance_.ui.HoldPageLoads(true);
+  Run([&](FakeWindow& window) {
+    const char* const popups[] = {"xxhz", "visitor", "tip", "cutmenu", "cutmenutool", "imgview", "imageviewmenu"};
+    for (const char* popup : popups) {
+      EXPECT_TRUE(Popup(popup).browser().navigations().empty()) << popup << " before the login page";
+    }
+    ASSERT_TRUE(window.browser().FinishLoad());
+    for (const char* popup : popups) {
+      EXPECT_EQ(Popup(popup).browser().navigations().size(), 1u) << popup << " once the login page is there";
+    }
+    const std::string login_page = window.browser().navigations().front();
+    window.browser().Navigate(login_page);
+    ASSERT_TRUE(window.browser().FinishLoad()) << "the login page again, as after a log-out";
+    for (const char* popup : popups) {
+      EXPECT_EQ(Popup(popup).browser().navigations().size(), 1u) << popup << " is not loaded again";
+    }
+  });
 }
 
 // A popup on the screen must go away when the user asks: Esc, or the window manager's close.

@@ -19,6 +19,7 @@ class ScratchEnvironment {
   std::string config() const { return root() + "/config"; }
   std::string runtime() const { return root() + "/runtime"; }
   std::string bus_folder() const { return runtime() + "/quenta-bus"; }
+  std::string bus_socket(int pid) const { return bus_folder() + '/' + std::to_string(pid) + ".sock"; }
 
   // The trace file's lines, split into their fields, each as it was before the trace escaped it.
   std::vector<std::vector<std::string>> TraceLines() const;

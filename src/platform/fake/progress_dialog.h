@@ -18,32 +18,27 @@ class FakeProgressDialog final : public ProgressDialog {
   using MessageBoxHook = std::function<void(std::string_view text, std::string_view caption)>;
 
   // Message boxes over the dialog are handed to on_message_box (the UI's record).
-  FakeProgressDialog(FakeClock& clock, const ProgressDialogSetup& setup, MessageBoxHook on_message_box);
+  FakeProgressDialog(FakeClock& clock, MessageBoxHook on_message_box);
 
   void SetEvents(ProgressDialogEvents* events) override { events_ = events; }
   void SetPosition(int percent) override;
   void SetTimer(int timer_id, int period_ms) override { timers_.Set(timer_id, period_ms); }
   void KillTimer(int timer_id) override { timers_.Kill(timer_id); }
   void ShowMessageBox(std::string_view text, std::string_view caption) override { on_message_box_(text, caption); }
-  // Shows the dialog and runs the test's modal script, if any.
-  void RunModal() override;
+  void RunModal() override { visible_ = true; }
   void EndModal() override { visible_ = false; }
 
   // Test side.
-  const ProgressDialogSetup& setup() const { return setup_; }
   bool visible() const { return visible_; }
   bool HasTimer(int timer_id) const { return timers_.Has(timer_id); }
   // Every position the bar was set to, in order.
   std::vector<int> positions() const;
   ProgressDialogEvents* events() const { return events_; }
-  void SetModalScript(std::function<void()> script) { modal_script_ = std::move(script); }
 
  private:
-  ProgressDialogSetup setup_;
   MessageBoxHook on_message_box_;
   ProgressDialogEvents* events_ = nullptr;
   bool visible_ = false;
-  std::function<void()> modal_script_;
   mutable std::mutex mutex_;
   std::vector<int> positions_;
   FakeTimerSet timers_;

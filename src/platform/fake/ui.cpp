@@ -27,7 +27,7 @@ std::unique_ptr<Overlay> FakeUi::CreateOverlay() {
 // A dialog's message boxes are recorded with the UI's, owned by the dialog's title.
 std::unique_ptr<ProgressDialog> FakeUi::CreateProgressDialog(const ProgressDialogSetup& setup) {
   auto dialog = std::make_unique<FakeProgressDialog>(
-      clock_, setup, [this, title = setup.title](std::string_view text, std::string_view caption) {
+      clock_, [this, title = setup.title](std::string_view text, std::string_view caption) {
         std::lock_guard lock(mutex_);
         message_boxes_.push_back({title, std::string(text), std::string(caption)});
       });

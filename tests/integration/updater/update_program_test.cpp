@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -50,6 +51,16 @@ class UpdateProgramTest : public ::testing::Test {
     return std::make_unique<test_support::ChildProcess>(argv);
   }
   std::string Trace() const { return quenta::testing::Slurp(trace_); }
+  // The bar's last position in the trace, -1 before the first.
+  int LastPosition() const {
+    const std::string prefix = "progress\t" + std::string(kCaption) + "\t";
+    int shown = -1;
+    std::istringstream lines(Trace());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(prefix)) shown = std::stoi(line.substr(prefix.size()));
+    }
+    return shown;
+  }
 
   std::unique_ptr<updater_test::HeldDisplay> held_display_;
   quenta::testing::TempDir dir_;
@@ -75,13 +86,14 @@ TEST_F(UpdateProgramTest, TheDialogShowsTheBarAndItsCloseBoxEndsTheProgramWithCo
   const auto window = x11_test::FindWindow(kCaption);
   EXPECT_EQ(window.rect.Width(), 480);
   EXPECT_EQ(window.rect.Height(), 131);
-  ASSERT_TRUE(WaitFor([&] { return Trace().find("progress\t" + std::string(kCaption) + "\t5") != std::string::npos ||
-                                   Trace().find("progress\t" + std::string(kCaption) + "\t6") != std::string::npos; }))
-      << Trace();
+  // However the body came in pieces, half of it or more shows, and never all.
+  ASSERT_TRUE(WaitFor([&] {
+    const int shown = LastPosition();
+    return shown >= 50 && shown < 100;
+  })) << Trace();
 
   // The bar (33, 50, 414 x 21 inside the window) is filled on its left and empty on its right.
   const platform::Rect bar = platform::Rect::FromOriginSize({window.rect.left + 33, window.rect.top + 50}, {414, 21});
-  std::string difference;
   ASSERT_TRUE(WaitFor([&] {
     const platform::Image pixels = x11_test::ScreenPixels(bar);
     const std::uint32_t filled = pixels.Row(10)[414 / 5];

@@ -12,6 +12,8 @@ file, a shell script that exits at once. Its peak resident set (VmHWM) is read f
 the signature check, which maps the whole file)."""
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shutil
 import socket
@@ -22,11 +24,32 @@ import tempfile
 import threading
 import time
 
-from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
-from cryptography.hazmat.primitives.serialization import Encoding, PublicFormat
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OWN_DISPLAY = os.path.join(ROOT, "tests", "integration", "x11", "own_display.sh")
+
+
+class SigningKey:
+    """A new Ed25519 key pair that signs as the service does (Ed25519ph), through libsodium itself."""
+
+    def __init__(self):
+        self.sodium = ctypes.CDLL(ctypes.util.find_library("sodium") or "libsodium.so.23")
+        if self.sodium.sodium_init() < 0:
+            raise RuntimeError("libsodium did not start")
+        self.public = ctypes.create_string_buffer(self.sodium.crypto_sign_publickeybytes())
+        self.secret = ctypes.create_string_buffer(self.sodium.crypto_sign_secretkeybytes())
+        self.sodium.crypto_sign_keypair(self.public, self.secret)
+
+    def public_hex(self):
+        return self.public.raw.hex()
+
+    def sign(self, data):
+        state = ctypes.create_string_buffer(self.sodium.crypto_sign_statebytes())
+        signature = ctypes.create_string_buffer(self.sodium.crypto_sign_bytes())
+        self.sodium.crypto_sign_init(state)
+        self.sodium.crypto_sign_update(state, data, ctypes.c_ulonglong(len(data)))
+        self.sodium.crypto_sign_final_create(state, signature, None, self.secret)
+        return signature.raw
 
 
 class Sink:
@@ -118,8 +141,8 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="quenta-bench-update-")
     try:
-        key = Ed25519PrivateKey.generate()
-        public_hex = key.public_key().public_bytes(Encoding.Raw, PublicFormat.Raw).hex()
+        key = SigningKey()
+        public_hex = key.public_hex()
         program = os.path.join(folder, "update")
         shutil.copy2(os.path.join(args.build, "src", "updater", "update"), program)
         os.mkdir(os.path.join(folder, "setUp"))

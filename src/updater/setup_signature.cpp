@@ -1,11 +1,13 @@
 #include "updater/setup_signature.h"
 
 #include <sodium.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "core/url.h"
 
@@ -13,38 +15,8 @@ namespace quenta::updater {
 
 namespace {
 
-// A read-only view of a whole file, unmapped when it goes.
-class MappedFile {
- public:
-  explicit MappedFile(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size < 0) return;
-    size_ = static_cast<std::size_t>(status.st_size);
-    valid_ = true;
-    if (size_ == 0) return;  // nothing to map: the empty message
-    void* view = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (view == MAP_FAILED) {
-      valid_ = false;
-      return;
-    }
-    view_ = static_cast<const unsigned char*>(view);
-  }
-  ~MappedFile() {
-    if (view_) ::munmap(const_cast<unsigned char*>(view_), size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  bool valid() const { return valid_; }
-  const unsigned char* data() const { return view_ ? view_ : &kEmpty; }
-  std::size_t size() const { return size_; }
-
- private:
-  static constexpr unsigned char kEmpty = 0;
-  const unsigned char* view_ = nullptr;
-  std::size_t size_ = 0;
-  bool valid_ = false;
-};
+// The file is read in pieces of this size, from its start.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 
 std::optional<std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>> DecodeKey(std::string_view hex) {
   std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key{};
@@ -83,10 +55,21 @@ bool FileSignatureHolds(int fd, std::string_view signature, std::string_view pub
   if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES) return false;
   const auto key = DecodeKey(public_key_hex);
   if (!key) return false;
-  // Ed25519 signs the message whole; libsodium has no piecewise check of such a signature.
-  const MappedFile file(fd);
-  return file.valid() && crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                                     file.data(), file.size(), key->data()) == 0;
+  // The prehashed form: the file goes through the hash piece by piece, never held whole.
+  crypto_sign_state state;
+  crypto_sign_init(&state);
+  std::vector<unsigned char> piece(kPieceBytes);
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(fd, piece.data(), piece.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    crypto_sign_update(&state, piece.data(), static_cast<std::size_t>(got));
+    offset += got;
+  }
+  std::array<unsigned char, crypto_sign_BYTES> expected{};
+  std::copy(signature.begin(), signature.end(), expected.begin());
+  return crypto_sign_final_verify(&state, expected.data(), key->data()) == 0;
 }
 
 bool SetupSignatureHolds(platform::HttpSession& session, const std::string& address, int fd,

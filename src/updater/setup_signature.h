@@ -1,6 +1,6 @@
 // Signed updates: the service publishes ADDRESS + ".sig" beside every setup file, the 64-byte
-// detached Ed25519 signature of the file, made with the key whose public half the deployment
-// settings hold.
+// detached Ed25519ph signature of the file (Ed25519 over its SHA-512), made with the key whose
+// public half the deployment settings hold.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // An Ed25519 key pair of a test, signing setup files the way the service does (64-byte detached
-// signatures); tests that use it link libsodium.
+// Ed25519ph signatures); tests that use it link libsodium.
 #pragma once
 
 #include <sodium.h>
@@ -22,8 +22,10 @@ class SigningKey {
 
   std::string Sign(std::string_view bytes) const {
     std::string signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), secret_key_);
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr, secret_key_);
     return signature;
   }
 

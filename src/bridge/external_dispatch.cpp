@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/text.h"
-#include "net/url.h"
+#include "core/url.h"
 #include "shell/address_match.h"
 
 namespace quenta {

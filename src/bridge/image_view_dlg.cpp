@@ -38,6 +38,7 @@ void CImageViewDlg::Create() {
   setup.popup = true;
   setup.style.caption = false;
   setup.style.taskbar = false;
+  page_.Release();  // a window made again has a view of its own
   window_ = ui_.CreateWindow(setup);
   window_->SetRect(platform::Rect::FromOriginSize({0, 0}, setup.size));
   window_->SetEvents(this);

@@ -14,8 +14,6 @@ namespace quenta {
 
 using platform::UniqueFd;
 
-namespace {
-
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
@@ -27,6 +25,8 @@ bool WriteAll(int fd, std::string_view content) {
   }
   return true;
 }
+
+namespace {
 
 }  // namespace
 

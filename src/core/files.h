@@ -16,6 +16,9 @@ bool PathExists(const std::string& path);
 std::optional<std::vector<std::string>> ReadLines(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// Every byte of content to the open file fd, however many writes it takes.
+bool WriteAll(int fd, std::string_view content);
+
 // Creates or empties the file and writes content.
 bool WriteWholeFile(const std::string& path, std::string_view content, mode_t mode = 0644);
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "net/client_util.h"
+#include "core/files.h"
 #include "core/locks.h"
 #include "net/http_req.h"
-#include "net/url.h"
+#include "core/url.h"
 #include "platform/unique_fd.h"
 
 namespace quenta {
@@ -28,16 +29,6 @@ platform::UniqueFd OpenLocalFile(const std::string& path) {
 // What every failure record of a download ends with.
 std::string Where(const DownloadOrder& order) {
   return ",strFileURLInServer:" + order.url + " strFileLocalFullPath:" + order.local_path + "  code:108";
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -91,7 +82,7 @@ unsigned CClientUtil::DownloadFun(DownloadOrder order) {
   while (true) {
     std::fill(buffer.begin(), buffer.end(), 0);
     std::size_t read = 0;
-    if (!request->Read(buffer.data(), first_available, read) || !WriteAll(file.get(), buffer.data(), read)) {
+    if (!request->Read(buffer.data(), first_available, read) || !WriteAll(file.get(), {buffer.data(), read})) {
       // What arrived so far stays on disk.
       WriteLog("DownloadFun,未知错误" + where);
       return 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/url.h"
+#include "core/url.h"
 #include "platform/http.h"
 
 namespace quenta {

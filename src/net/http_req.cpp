@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "core/locks.h"
-#include "net/url.h"
+#include "core/url.h"
 
 namespace quenta {
 

@@ -2,7 +2,7 @@
 #include "net/client_util.h"
 #include "net/form_upload.h"
 #include "net/http_req.h"
-#include "net/url.h"
+#include "core/url.h"
 
 namespace quenta {
 

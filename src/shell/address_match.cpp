@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/text.h"
-#include "net/url.h"
+#include "core/url.h"
 #include "net/url_path.h"
 
 namespace quenta {

@@ -23,6 +23,7 @@ void CWebPopupDlg::Create() {
   setup.popup = true;
   setup.style.caption = false;
   setup.style.taskbar = false;
+  page_.Release();  // a window made again has a view of its own
   window_ = ui_.CreateWindow(setup);
   window_->SetEvents(this);
 }

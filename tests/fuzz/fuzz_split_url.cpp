@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "net/url.h"
+#include "core/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string url(reinterpret_cast<const char*>(data), size);

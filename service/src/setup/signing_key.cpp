@@ -45,10 +45,14 @@ SigningKey::SigningKey(SigningKey&& other) noexcept : secret_(other.secret_) {
 
 SigningKey::~SigningKey() { sodium_memzero(secret_.data(), secret_.size()); }
 
+// The prehashed form, so that the updater checks a setup file of any size piece by piece, never
+// holding it whole.
 std::string SigningKey::Sign(std::string_view bytes) const {
   unsigned char signature[crypto_sign_BYTES];
-  crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                       secret_.data());
+  crypto_sign_state state;
+  crypto_sign_init(&state);
+  crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  crypto_sign_final_create(&state, signature, nullptr, secret_.data());
   return std::string(reinterpret_cast<const char*>(signature), sizeof signature);
 }
 

@@ -22,7 +22,7 @@ class SigningKey {
   SigningKey& operator=(SigningKey&&) = delete;
   ~SigningKey();
 
-  // The 64-byte detached signature of the bytes.
+  // The 64-byte detached signature of the bytes, Ed25519 over their SHA-512 (Ed25519ph).
   std::string Sign(std::string_view bytes) const;
   std::string PublicKeyHex() const;
 

@@ -24,6 +24,17 @@ std::unique_ptr<Overlay> FakeUi::CreateOverlay() {
   return overlay;
 }
 
+// A dialog's message boxes are recorded with the UI's, owned by the dialog's title.
+std::unique_ptr<ProgressDialog> FakeUi::CreateProgressDialog(const ProgressDialogSetup& setup) {
+  auto dialog = std::make_unique<FakeProgressDialog>(
+      clock_, [this, title = setup.title](std::string_view text, std::string_view caption) {
+        std::lock_guard lock(mutex_);
+        message_boxes_.push_back({title, std::string(text), std::string(caption)});
+      });
+  progress_dialog_ = dialog.get();
+  return dialog;
+}
+
 void FakeUi::RunModal(Window& window) {
   ++modal_runs_;
   window.Show();

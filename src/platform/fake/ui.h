@@ -10,6 +10,7 @@
 
 #include "platform/fake/clock.h"
 #include "platform/fake/overlay.h"
+#include "platform/fake/progress_dialog.h"
 #include "platform/fake/window.h"
 #include "platform/ui.h"
 
@@ -32,6 +33,7 @@ class FakeUi final : public Ui {
 
   std::unique_ptr<Window> CreateWindow(const WindowSetup& setup) override;
   std::unique_ptr<Overlay> CreateOverlay() override;
+  std::unique_ptr<ProgressDialog> CreateProgressDialog(const ProgressDialogSetup& setup) override;
   // Runs the test's modal script, if any, while the window is "shown modally".
   void RunModal(Window& window) override;
   void Post(std::function<void()> task) override;
@@ -47,6 +49,8 @@ class FakeUi final : public Ui {
   std::vector<RecordedMessageBox> message_boxes() const;
   const std::vector<FakeWindow*>& windows() const { return windows_; }
   int modal_runs() const { return modal_runs_; }
+  // The progress dialog made last, or null; it lives as long as its owner keeps it.
+  FakeProgressDialog* progress_dialog() const { return progress_dialog_; }
   // The screenshot window that exists now, or null; and how many were ever made.
   FakeOverlay* overlay() const { return overlay_; }
   int overlays_made() const { return overlays_made_; }
@@ -60,6 +64,7 @@ class FakeUi final : public Ui {
   std::vector<FakeWindow*> windows_;
   int modal_runs_ = 0;
   FakeOverlay* overlay_ = nullptr;
+  FakeProgressDialog* progress_dialog_ = nullptr;
   int overlays_made_ = 0;
   bool hold_page_loads_ = false;
 };

@@ -5,11 +5,12 @@
 namespace platform::fake {
 
 FakeWindow::FakeWindow(FakeClock& clock, const WindowSetup& setup, DestroyHook on_destroy)
-    : clock_(clock), on_destroy_(std::move(on_destroy)), setup_(setup), style_(setup.style), title_(setup.title), icon_(setup.icon),
-      rect_(Rect::FromOriginSize({0, 0}, setup.size)) {}
+    : on_destroy_(std::move(on_destroy)), setup_(setup), style_(setup.style), title_(setup.title), icon_(setup.icon),
+      rect_(Rect::FromOriginSize({0, 0}, setup.size)), timers_(clock, [this](int timer_id) {
+        if (events_) events_->OnTimer(timer_id);
+      }) {}
 
 FakeWindow::~FakeWindow() {
-  for (const auto& [id, timer] : timers_) clock_.StopTimer(timer);
   if (on_destroy_) on_destroy_(this);
 }
 
@@ -35,20 +36,6 @@ void FakeWindow::CenterOn(const Window* owner) {
 void FakeWindow::SetUrgent(bool urgent) {
   if (urgent != urgent_) ++urgency_changes_;
   urgent_ = urgent;
-}
-
-void FakeWindow::SetTimer(int timer_id, int period_ms) {
-  KillTimer(timer_id);
-  timers_[timer_id] = clock_.StartTimer(period_ms, [this, timer_id] {
-    if (events_) events_->OnTimer(timer_id);
-  });
-}
-
-void FakeWindow::KillTimer(int timer_id) {
-  const auto it = timers_.find(timer_id);
-  if (it == timers_.end()) return;
-  clock_.StopTimer(it->second);
-  timers_.erase(it);
 }
 
 void FakeWindow::EndModal() {

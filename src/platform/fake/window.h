@@ -2,12 +2,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/fake/browser.h"
 #include "platform/fake/clock.h"
+#include "platform/fake/timer_set.h"
 #include "platform/window.h"
 
 namespace platform::fake {
@@ -41,8 +41,8 @@ class FakeWindow final : public Window {
   void Activate() override { active_ = true; }
   bool IsActive() const override { return active_; }
   void SetUrgent(bool urgent) override;
-  void SetTimer(int timer_id, int period_ms) override;
-  void KillTimer(int timer_id) override;
+  void SetTimer(int timer_id, int period_ms) override { timers_.Set(timer_id, period_ms); }
+  void KillTimer(int timer_id) override { timers_.Kill(timer_id); }
   Browser& GetBrowser() override { return browser_; }
   void EndModal() override;
 
@@ -55,13 +55,12 @@ class FakeWindow final : public Window {
   int urgency_changes() const { return urgency_changes_; }
   Size minimum_size() const { return minimum_size_; }
   bool modal_ended() const { return modal_ended_; }
-  bool HasTimer(int timer_id) const { return timers_.count(timer_id) != 0; }
+  bool HasTimer(int timer_id) const { return timers_.Has(timer_id); }
   FakeBrowser& browser() { return browser_; }
   WindowEvents* events() const { return events_; }
   void SetActiveByUser(bool active);
 
  private:
-  FakeClock& clock_;
   DestroyHook on_destroy_;
   WindowSetup setup_;
   WindowStyle style_;
@@ -78,7 +77,7 @@ class FakeWindow final : public Window {
   bool urgent_ = false;
   int urgency_changes_ = 0;
   bool modal_ended_ = false;
-  std::map<int, FakeClock::TimerId> timers_;
+  FakeTimerSet timers_;
   FakeBrowser browser_;
 };
 

@@ -10,6 +10,10 @@ namespace platform::gtk {
 
 std::unique_ptr<Clock> MakeClock();
 std::unique_ptr<Ui> MakeUi(bool has_display, std::string resource_folder);
+// The part of the UI thread that needs no web view (ui_thread.cpp), also inside MakeUi's.
+std::unique_ptr<UiThread> MakeUiThread(bool has_display, std::string resource_folder);
+// Ends the process at once, traced, with its output flushed (ui_thread.cpp).
+[[noreturn]] void ExitNow(int code);
 // The screenshot window's widgets kept between captures, for every overlay the Ui makes.
 class OverlaySpare;
 std::shared_ptr<OverlaySpare> MakeOverlaySpare();

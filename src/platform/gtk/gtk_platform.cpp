@@ -1,24 +1,13 @@
 #include "platform/gtk/gtk_platform.h"
 
-#include <gtk/gtk.h>
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 #include "platform/gtk/backends.h"
+#include "platform/gtk/toolkit.h"
 
 namespace platform::gtk {
 
 namespace {
-
-std::string ResourceFolder() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "res/";
-  const std::string program(path, static_cast<std::size_t>(length));
-  return program.substr(0, program.rfind('/') + 1) + "res/";
-}
 
 class RealPlatform final : public GtkPlatform {
  public:
@@ -66,10 +55,7 @@ class RealPlatform final : public GtkPlatform {
 }  // namespace
 
 std::unique_ptr<GtkPlatform> GtkPlatform::Create(int* argc, char*** argv) {
-  // Global hot keys, idle time and window placement are X11 services.
-  gdk_set_allowed_backends("x11");
-  const bool has_display = gtk_init_check(argc, argv);
-  return std::make_unique<RealPlatform>(has_display);
+  return std::make_unique<RealPlatform>(StartToolkit(argc, argv));
 }
 
 }  // namespace platform::gtk

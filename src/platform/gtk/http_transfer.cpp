@@ -81,6 +81,9 @@ HttpResult CurlTransfer::Start(const TransferSetup& setup) {
   set(CURLOPT_HEADERDATA, this);
   set(CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
   set(CURLOPT_WRITEDATA, this);
+  // Each read of the socket takes as much as the body buffer holds, not libcurl's 16 KiB: a large
+  // file then costs a quarter of the rounds through libcurl.
+  set(CURLOPT_BUFFERSIZE, static_cast<long>(kBodyBufferLimit));
   if (!setup.agent.empty()) set(CURLOPT_USERAGENT, setup.agent.c_str());
   if (setup.connect_timeout_ms > 0) set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(setup.connect_timeout_ms));
   if (setup.body_length) {

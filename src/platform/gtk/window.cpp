@@ -12,11 +12,6 @@
 
 namespace platform::gtk {
 
-struct GtkWindowImpl::TimerContext {
-  GtkWindowImpl* window;
-  int timer_id;
-};
-
 namespace {
 
 constexpr const char* kNoTitle = "";
@@ -95,7 +90,6 @@ GtkWindowImpl::GtkWindowImpl(const WindowSetup& setup, std::string resource_fold
 }
 
 GtkWindowImpl::~GtkWindowImpl() {
-  for (const auto& [id, source] : timers_) g_source_remove(source);
   KeepFocus(nullptr);
   // The program's first view outlives its window.
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -261,19 +255,9 @@ void GtkWindowImpl::SetUrgent(bool urgent) {
   Trace({"window", urgent ? "urgent" : "not-urgent", Title()});
 }
 
-void GtkWindowImpl::SetTimer(int timer_id, int period_ms) {
-  KillTimer(timer_id);
-  auto* context = new TimerContext{this, timer_id};
-  timers_[timer_id] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(period_ms), OnTimerTick, context,
-                                         [](gpointer data) { delete static_cast<TimerContext*>(data); });
-}
+void GtkWindowImpl::SetTimer(int timer_id, int period_ms) { timers_.Set(timer_id, period_ms); }
 
-void GtkWindowImpl::KillTimer(int timer_id) {
-  const auto it = timers_.find(timer_id);
-  if (it == timers_.end()) return;
-  g_source_remove(it->second);
-  timers_.erase(it);
-}
+void GtkWindowImpl::KillTimer(int timer_id) { timers_.Kill(timer_id); }
 
 Browser& GtkWindowImpl::GetBrowser() {
   if (browser_) return *browser_;
@@ -410,12 +394,6 @@ int GtkWindowImpl::OnScroll(GtkWidget*, void* event, void* self) {
   window->last_wheel_time_ = time;
   if (window->events_) window->events_->OnMouseWheel(delta);
   return FALSE;
-}
-
-int GtkWindowImpl::OnTimerTick(void* data) {
-  const auto* context = static_cast<TimerContext*>(data);
-  if (context->window->events_) context->window->events_->OnTimer(context->timer_id);
-  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace platform::gtk

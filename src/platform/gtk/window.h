@@ -1,11 +1,11 @@
 // A GtkWindow behind the Window interface.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "platform/browser.h"
+#include "platform/gtk/timer_set.h"
 #include "platform/window.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -50,7 +50,6 @@ class GtkWindowImpl final : public Window {
   GtkWidget* widget() const { return window_; }
 
  private:
-  struct TimerContext;
   static int OnDelete(GtkWidget*, void*, void* self);
   static int OnWindowState(GtkWidget*, void* event, void* self);
   static void OnActiveChanged(void*, void*, void* self);
@@ -62,7 +61,6 @@ class GtkWindowImpl final : public Window {
   static int OnButtonRelease(GtkWidget*, void* event, void* self);
   static int OnMotion(GtkWidget*, void* event, void* self);
   static int OnScroll(GtkWidget*, void* event, void* self);
-  static int OnTimerTick(void* context);
   // Remembers the widget to give the focus back to, forgetting it if it is destroyed first.
   void KeepFocus(GtkWidget* widget);
 
@@ -78,7 +76,9 @@ class GtkWindowImpl final : public Window {
   bool focus_grabbed_ = false;
   bool activity_held_ = false;
   GMainLoop* modal_loop_ = nullptr;
-  std::map<int, unsigned> timers_;  // timer id -> GLib source id
+  TimerSet timers_{[this](int timer_id) {
+    if (events_) events_->OnTimer(timer_id);
+  }};
   std::unique_ptr<Browser> browser_;
   GtkWidget* focus_while_disabled_ = nullptr;  // weak: the widget that had the focus when disabled
 };

@@ -88,10 +88,13 @@ TEST_F(VersionCheckTest, OffersANewerPublishedSetupWithAVerifiableSignature) {
   ASSERT_EQ(sodium_hex2bin(public_key, sizeof public_key, public_key_hex_.c_str(), public_key_hex_.size(), nullptr,
                            nullptr, nullptr),
             0);
+  // Ed25519ph, which the updater checks piece by piece.
   const auto verify = [&](const std::string& bytes) {
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->body.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                       public_key) == 0;
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    auto* sig = reinterpret_cast<unsigned char*>(const_cast<char*>(signature->body.data()));
+    return crypto_sign_final_verify(&state, sig, public_key) == 0;
   };
   EXPECT_TRUE(verify(setup));
   EXPECT_FALSE(verify(setup + "x"));

@@ -115,6 +115,7 @@ TEST_F(MessageSyncTest, ASystemNoticeOpensTheReadMessagePage) {
     Answer("mid=9&uid=2147483647&name=sys&ie_islogin=1");
     EXPECT_EQ(Popup("systip").browser().navigations().back(),
               "http://127.0.0.1:18080/member/quenta_readmsg.php?id=9&SS_ID=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(Popup("systip").browser().callbacks().size(), 23u) << "the notice's page gets the callbacks";
     EXPECT_TRUE(instance_.sound.played().empty());
     EXPECT_EQ(dlg_->message_sync().WaitingCount(), 0u);
     // An id that is not plain text stays a value of the query.

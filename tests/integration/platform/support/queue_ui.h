@@ -1,5 +1,5 @@
 // A UI thread without a toolkit: tasks posted from any thread wait in a queue that the thread
-// owning this object runs. Windows, modal runs and message boxes are no part of it.
+// owning this object runs. Windows, dialogs, modal runs and message boxes are no part of it.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +15,9 @@ class QueueUi final : public platform::Ui {
  public:
   std::unique_ptr<platform::Window> CreateWindow(const platform::WindowSetup&) override { return nullptr; }
   std::unique_ptr<platform::Overlay> CreateOverlay() override { return nullptr; }
+  std::unique_ptr<platform::ProgressDialog> CreateProgressDialog(const platform::ProgressDialogSetup&) override {
+    return nullptr;
+  }
   void RunModal(platform::Window&) override { std::abort(); }
   void Post(std::function<void()> task) override;
   void ShowMessageBox(const platform::Window*, std::string_view, std::string_view) override { std::abort(); }

@@ -54,9 +54,9 @@ class SetupFile(unittest.TestCase):
     def test_a_fresh_install_puts_the_client_in_the_users_folder_and_menu(self):
         self.run_setup()
         folder = self.default_folder
-        for program in ("Plovex_Quenta",):
-            self.assertTrue(filecmp.cmp(os.path.join(folder, program), os.path.join(BUILD_DIR, "src", "app", program),
-                                        shallow=False), program)
+        for program, built in (("Plovex_Quenta", "src/app/Plovex_Quenta"), ("update", "src/updater/update")):
+            self.assertTrue(filecmp.cmp(os.path.join(folder, program), os.path.join(BUILD_DIR, built), shallow=False),
+                            program)
             self.assertTrue(os.access(os.path.join(folder, program), os.X_OK), program)
         self.assertTrue(filecmp.cmp(os.path.join(folder, "res", "quenta_azb_login.html"),
                                     os.path.join(SOURCE_DIR, "res", "quenta_azb_login.html"), shallow=False))

@@ -2,7 +2,7 @@
 # The setup file of Plovex Quenta: this script followed by a gzip-compressed tar archive of the
 # client's programs and the installing script. It installs for the user who runs it, no root needed.
 #   setup                 installs into the folder of the installation it replaces, else into
-#                         $XDG_DATA_HOME/Plovex_Quenta (~/.local/share/Plovex_Quenta), then starts the client
+#                         $XDG_DATA_HOME/plovex-quenta (~/.local/share/plovex-quenta), then starts the client
 #   setup --folder DIR    installs into DIR
 #   setup --no-start      does not start the client afterwards
 set -eu
@@ -42,9 +42,11 @@ if [ -z "$folder" ]; then
   if recorded=$("$work/payload/setup/quenta-register" --show 2>/dev/null) && [ -n "$recorded" ]; then
     folder=${recorded%/*}
   else
+    # Not ".../Plovex_Quenta": that is the web engine's default store for a program of that name,
+    # which the client removes at start as what its earlier versions left there.
     case ${XDG_DATA_HOME:-} in
-      /*) folder=$XDG_DATA_HOME/Plovex_Quenta ;;
-      *) folder=$HOME/.local/share/Plovex_Quenta ;;  # the XDG rules ignore a relative value
+      /*) folder=$XDG_DATA_HOME/plovex-quenta ;;
+      *) folder=$HOME/.local/share/plovex-quenta ;;  # the XDG rules ignore a relative value
     esac
   fi
 fi

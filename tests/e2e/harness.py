@@ -58,7 +58,9 @@ class Desktop:
         self.env.update(
             HOME=os.path.join(self.root, "home"),
             XDG_CONFIG_HOME=os.path.join(self.root, "config"),
-            XDG_DATA_HOME=os.path.join(self.root, "data"),  # where the install step puts the launcher
+            # Where the install step puts the launcher, as it is by default; set, so that the one of
+            # whoever runs the tests is never written to.
+            XDG_DATA_HOME=os.path.join(self.root, "home", ".local", "share"),
             XDG_RUNTIME_DIR=runtime,
             ASAN_OPTIONS="detect_leaks=0",  # the toolkit keeps process-lifetime allocations
             NO_AT_BRIDGE="1",

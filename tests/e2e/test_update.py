@@ -89,7 +89,8 @@ class Update(DesktopTest):
         self.service = Service(self.desktop, ["--signing-key", signing_key, "--public-web", self.front.address])
         self.addCleanup(self.service.stop)
         self.front.upstream = self.service.web
-        self.folder = os.path.join(root, "installed")
+        # The folder the setup picks by itself, which nothing of the client may take for its own.
+        self.folder = os.path.join(self.desktop.env["XDG_DATA_HOME"], "plovex-quenta")
         self.addCleanup(self.end_installed_programs)
 
     def end_installed_programs(self):
@@ -126,8 +127,8 @@ class Update(DesktopTest):
                            f"update_public_key={self.public_key}\n")
         with open(os.path.join(self.folder, "config", "usersinfo.txt"), "w", newline="") as users:
             users.write("1001::0:%E5%BC%A0%E4%BC%9F\r\n")
-        subprocess.run([self.package(BUILD_DIR, "setup-this"), "--no-start", "--folder", self.folder],
-                       env=self.desktop.env, check=True, capture_output=True, timeout=TIMEOUT)
+        subprocess.run([self.package(BUILD_DIR, "setup-this"), "--no-start"], env=self.desktop.env, check=True,
+                       capture_output=True, timeout=TIMEOUT)
         kept = {name: self.read(name) for name in ("deployment.ini", os.path.join("config", "usersinfo.txt"))}
         self.publish(self.package(NEXT_BUILD_DIR, "setup-next"), NEXT_VERSION)
 

@@ -36,7 +36,7 @@ class SetupFile(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="quenta-setup-user-")
         self.addCleanup(shutil.rmtree, self.root)
         self.data_home = os.path.join(self.root, "data")
-        self.default_folder = os.path.join(self.data_home, "Plovex_Quenta")
+        self.default_folder = os.path.join(self.data_home, "plovex-quenta")
         self.env = dict(os.environ, HOME=os.path.join(self.root, "home"), XDG_DATA_HOME=self.data_home,
                         XDG_CONFIG_HOME=os.path.join(self.root, "config"), ASAN_OPTIONS="detect_leaks=0")
         os.makedirs(self.env["HOME"])

@@ -12,6 +12,7 @@ ACCOUNT = "1001"
 TITLE = f"PlovexQuenta-{ACCOUNT}"
 # Earlier versions let WebKit keep its default store, named after the program, in these folders.
 LEFTOVER_STORES = [os.path.join(".cache", "Plovex_Quenta"), os.path.join(".local", "share", "Plovex_Quenta")]
+NOT_THE_ENGINES = "Plovex_Quenta"  # a program file, as an installation in that folder would have
 # The client's own folders under the cache and data homes, where it keeps its web data now.
 WEB_DATA_FOLDERS = [os.path.join(".cache", "quenta"), os.path.join(".local", "share", "quenta")]
 
@@ -50,13 +51,18 @@ def readable_by_others(home, path):
 class WebData(ServiceTest):
     def plant_leftovers(self, home, outside):
         """Fills each leftover store as an earlier version left it: a cache entry with an old session
-        id, and a link to a file of the user's elsewhere, which must outlive the clean-up."""
+        id, and a link to a folder of the user's elsewhere where the web engine keeps its storage,
+        which must outlive the clean-up. The data store also holds a file that is not the web
+        engine's (an installation there, say), which must stay."""
         for store in LEFTOVER_STORES:
             entries = os.path.join(home, store, "WebKitCache", "Version 17", "Records")
             os.makedirs(entries)
             with open(os.path.join(entries, "entry"), "w") as entry:
                 entry.write("http://127.0.0.1/chat/main?SS_ID=an-old-session")
-            os.symlink(outside, os.path.join(home, store, "link-to-elsewhere"))
+            os.symlink(outside, os.path.join(home, store, "storage"))
+        with open(os.open(os.path.join(home, LEFTOVER_STORES[1], NOT_THE_ENGINES), os.O_CREAT | os.O_WRONLY, 0o600),
+                  "w") as other:
+            other.write("kept")
 
     def log_in_and_poll(self):
         folder = self.desktop.install(service=self.service)
@@ -70,7 +76,8 @@ class WebData(ServiceTest):
     def test_a_logged_in_client_keeps_no_session_id_and_private_folders(self):
         home = self.desktop.env["HOME"]
         outside = os.path.join(self.desktop.root, "kept-elsewhere")
-        with open(outside, "w") as kept:
+        os.mkdir(outside)
+        with open(os.path.join(outside, "file"), "w") as kept:
             kept.write("the user's own file")
         self.plant_leftovers(home, outside)
         # The client's own folder as something else made it, open to others: it is tightened.
@@ -79,9 +86,10 @@ class WebData(ServiceTest):
 
         self.log_in_and_poll()
 
-        for store in LEFTOVER_STORES:
-            self.assertFalse(os.path.lexists(os.path.join(home, store)), f"{store} is left over")
-        with open(outside) as kept:
+        self.assertFalse(os.path.lexists(os.path.join(home, LEFTOVER_STORES[0])), f"{LEFTOVER_STORES[0]} is left over")
+        self.assertEqual(os.listdir(os.path.join(home, LEFTOVER_STORES[1])), [NOT_THE_ENGINES],
+                         "only the web engine's part of a store goes")
+        with open(os.path.join(outside, "file")) as kept:
             self.assertEqual(kept.read(), "the user's own file", "the clean-up followed a link")
 
         carrying = [path for path in files_under(home) if holds(path, b"SS_ID")]

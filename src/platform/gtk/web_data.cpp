@@ -1,6 +1,8 @@
 #include "platform/gtk/web_data.h"
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <optional>
@@ -25,12 +27,25 @@ std::optional<std::string> PrivateWebFolder(const std::string& base) {
   return std::nullopt;
 }
 
+// What WebKit keeps in a program's default stores. Only these go: a folder of the program's name
+// may hold something else of the user's (an installation, say), which is left alone.
+constexpr const char* kWebKitStoreEntries[] = {
+    "WebKitCache", "CacheStorage", "hsts-storage.sqlite", "mediakeys", "storage", "localstorage",
+    "databases", "indexeddb", "deviceidhashsalts", "itp", "resourceloadstatistics", "serviceworkers",
+};
+
 // Earlier versions left WebKit's default store, named after the program, in the cache and data
-// folders; the cache held main page addresses with their session ids.
+// folders; the cache held main page addresses with their session ids. A store that is a link is
+// never entered: what it points to is not ours.
 void RemoveDefaultStores() {
   for (const std::string& base : {CacheHome(), DataHome()}) {
     const std::string store = base + "/" + g_get_prgname();
-    if (!RemoveTree(store)) Trace({"browser", "leftover-kept", store});
+    struct stat info {};
+    if (::lstat(store.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+    for (const char* entry : kWebKitStoreEntries) {
+      if (!RemoveTree(store + "/" + entry)) Trace({"browser", "leftover-kept", store + "/" + entry});
+    }
+    ::rmdir(store.c_str());  // only when nothing else is left in it
   }
 }
 

@@ -491,6 +491,50 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     assert.match(await sync(), /ie_islogin=1/);
   });
 
+  // The lists are fetched when an answer tells of something new, or the user looks again; at rest,
+  // every fetch would wake the client's processes for nothing.
+  test('at rest the lists are fetched only when a sync answer or the window coming back asks for it', async () => {
+    await client.page.evaluate(() => {
+      const fetchAll = window.fetch;
+      window.listFetches = [];
+      window.fetch = (address, init) => {
+        const list = /\/chat\/api\/(contacts|visitors)\?/.exec(String(address));
+        if (list) window.listFetches.push(list[1]);
+        return fetchAll(address, init);
+      };
+    });
+    // Client ticks until `answers` answers have come and no refresh runs; the lists fetched meanwhile.
+    const tickUntil = (answers, shown) => client.page.evaluate(([wanted, flag]) => new Promise((resolve) => {
+      window.clientCalls.length = 0;
+      window.listFetches.length = 0;
+      const timer = setInterval(() => {
+        const got = window.clientCalls.filter((c) => c[0] === 'CB_SendMessage').length;
+        if (got >= wanted && !window.Chat.refreshing && !window.Chat.newsWaiting) {
+          clearInterval(timer);
+          resolve([...new Set(window.listFetches)].sort());
+          return;
+        }
+        window.ex_syncdata('', flag, '1', '0', '0');
+      }, 300);
+    }), [answers, shown]);
+    const cases = [
+      // Fetching on every answer wakes three processes a second more than needed.
+      { what: 'nothing new', act: async () => {}, fetched: [] },
+      // Without the fetch a new message shows in the contact list only at the next slow refresh.
+      { what: 'a message', act: () => service.send(A.sid, client.member, '列表随消息更新'), fetched: ['contacts', 'visitors'] },
+      { what: 'a visitor',
+        act: () => service.postForm('/dev/visitor', {}, { account: C.account, address: '203.0.113.77', place: '苏州' }),
+        fetched: ['contacts', 'visitors'] },
+      // The conversation and lists the user sees again are the current ones.
+      { what: 'the window shown again', hiddenFirst: true, act: async () => {}, fetched: ['contacts', 'visitors'] },
+    ];
+    for (const { what, act, fetched, hiddenFirst } of cases) {
+      await tickUntil(2, hiddenFirst ? '0' : '1'); // whatever was due or new before has been fetched
+      await act();
+      assert.deepEqual(await tickUntil(3, '1'), fetched, what);
+    }
+  });
+
   test('hostile message text is shown as text and runs nothing', async () => {
     const hostile = '\'"</script><img src=x onerror=alert(1)><b>粗</b>';
     await service.send(A.sid, client.member, hostile);

@@ -503,13 +503,14 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
         return fetchAll(address, init);
       };
     });
-    // Client ticks until `answers` answers have come and no refresh runs; the lists fetched meanwhile.
+    // Client ticks until `answers` answers have come and no refresh runs or waits to run while the
+    // window is shown; the lists fetched meanwhile.
     const tickUntil = (answers, shown) => client.page.evaluate(([wanted, flag]) => new Promise((resolve) => {
       window.clientCalls.length = 0;
       window.listFetches.length = 0;
       const timer = setInterval(() => {
         const got = window.clientCalls.filter((c) => c[0] === 'CB_SendMessage').length;
-        if (got >= wanted && !window.Chat.refreshing && !window.Chat.newsWaiting) {
+        if (got >= wanted && !window.Chat.refreshing && (flag === '0' || !window.Chat.newsWaiting)) {
           clearInterval(timer);
           resolve([...new Set(window.listFetches)].sort());
           return;
@@ -517,21 +518,25 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
         window.ex_syncdata('', flag, '1', '0', '0');
       }, 300);
     }), [answers, shown]);
+    const message = () => service.send(A.sid, client.member, '列表随消息更新');
+    // Each row: the window's state before and while the page ticks, after `act`.
     const cases = [
       // Fetching on every answer wakes three processes a second more than needed.
-      { what: 'nothing new', act: async () => {}, fetched: [] },
+      { what: 'nothing new', shown: ['1', '1'], act: async () => {}, fetched: [] },
       // Without the fetch a new message shows in the contact list only at the next slow refresh.
-      { what: 'a message', act: () => service.send(A.sid, client.member, '列表随消息更新'), fetched: ['contacts', 'visitors'] },
-      { what: 'a visitor',
+      { what: 'a message', shown: ['1', '1'], act: message, fetched: ['contacts', 'visitors'] },
+      { what: 'a visitor', shown: ['1', '1'],
         act: () => service.postForm('/dev/visitor', {}, { account: C.account, address: '203.0.113.77', place: '苏州' }),
         fetched: ['contacts', 'visitors'] },
-      // The conversation and lists the user sees again are the current ones.
-      { what: 'the window shown again', hiddenFirst: true, act: async () => {}, fetched: ['contacts', 'visitors'] },
+      // Nobody sees the lists of a hidden window.
+      { what: 'a message, the window hidden', shown: ['0', '0'], act: message, fetched: [] },
+      // The lists the user sees again are the current ones, with what came while hidden.
+      { what: 'the window shown again', shown: ['0', '1'], act: async () => {}, fetched: ['contacts', 'visitors'] },
     ];
-    for (const { what, act, fetched, hiddenFirst } of cases) {
-      await tickUntil(2, hiddenFirst ? '0' : '1'); // whatever was due or new before has been fetched
+    for (const { what, shown: [before, during], act, fetched } of cases) {
+      await tickUntil(2, before); // whatever was due or new before has been fetched
       await act();
-      assert.deepEqual(await tickUntil(3, '1'), fetched, what);
+      assert.deepEqual(await tickUntil(3, during), fetched, what);
     }
   });
 

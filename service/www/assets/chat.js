@@ -11,8 +11,9 @@
   const MAX_UPLOAD_BYTES = 20 * 1024 * 1024;
   const REFRESH_MS = 1000;
   // Inside the client every sync answer says whether something is new, and the lists are fetched
-  // then; at rest they are fetched only this often, for what the answers do not tell (a contact's
-  // new name, messages the user sent from elsewhere). Each fetch wakes three processes.
+  // then, once the window is shown; at rest they are fetched only this often, for what the answers
+  // do not tell (a contact's new name, messages the user sent from elsewhere). Each fetch wakes
+  // three processes.
   const QUIET_REFRESH_MS = 30000;
 
   let readyResolve;
@@ -496,9 +497,10 @@
   // ---- periodic refresh ----------------------------------------------------------------------
 
   // Called by every client tick and by the page's own timer; runs at most once a second, and in the
-  // client at rest only every QUIET_REFRESH_MS.
+  // client at rest only every QUIET_REFRESH_MS, and not while its window is hidden. (A browser tab
+  // in the background goes on: its title shows the unread count.)
   Chat.tick = function () {
-    if (Chat.stopped || Chat.refreshing || !Chat.me) return;
+    if (Chat.stopped || Chat.refreshing || !Chat.me || (Q.inClient && !Chat.clientShown)) return;
     const now = Date.now();
     const since = now - Chat.lastRefresh;
     if (since < REFRESH_MS - 50) return;

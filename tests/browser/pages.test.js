@@ -540,6 +540,16 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     }
   });
 
+  // A row made anew for every message leaves its old elements to the collector, message after message.
+  test('a new message changes the contact row in place', async () => {
+    const row = `#contact-list li[data-id="${A.member}"]`;
+    await client.page.evaluate((r) => { window.keptParts = [...document.querySelectorAll(`${r} .avatar, ${r} .row-preview`)]; }, row);
+    const sent = `原地更新 ${Date.now()}`;
+    await service.send(A.sid, client.member, sent);
+    await whileTicking(client.page, () => client.page.locator(`${row} .row-preview`, { hasText: sent }).waitFor());
+    assert.deepEqual(await client.page.evaluate((r) => window.keptParts.map((n) => n.isConnected && n.closest(r) !== null), row), [true, true]);
+  });
+
   test('hostile message text is shown as text and runs nothing', async () => {
     const hostile = '\'"</script><img src=x onerror=alert(1)><b>粗</b>';
     await service.send(A.sid, client.member, hostile);

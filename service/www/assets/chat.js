@@ -149,40 +149,62 @@
     return String(c.nickname || c.account || c.memberNumber);
   }
 
+  // The parts of each contact's row that change, so that a new message changes texts in place
+  // rather than making the row anew: every message would otherwise leave a row's worth of elements
+  // for the collector.
+  const contactParts = new WeakMap();
+
+  function contactRow(id) {
+    const parts = {
+      look: '', // the name and logo the avatar shows
+      name: el('span', { class: 'row-name' }),
+      time: el('time', { class: 'row-time' }),
+      preview: el('span', { class: 'row-preview' }),
+      badge: el('span', { class: 'badge' }),
+    };
+    parts.bottom = el('div', { class: 'row-bottom' }, [parts.preview]);
+    const li = el('li', {
+      class: 'row contact',
+      role: 'button',
+      tabindex: '0',
+      dataset: { id },
+      onclick: () => Chat.openContact(id),
+      onkeydown: (e) => { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); Chat.openContact(id); } },
+    }, [el('div', { class: 'row-main' }, [el('div', { class: 'row-top' }, [parts.name, parts.time]), parts.bottom])]);
+    contactParts.set(li, parts);
+    return li;
+  }
+
   function contactNode(c) {
     const id = String(c.memberNumber);
     let li = Chat.contactNodes.get(id);
     if (!li) {
-      li = el('li', {
-        class: 'row contact',
-        role: 'button',
-        tabindex: '0',
-        dataset: { id },
-        onclick: () => Chat.openContact(id),
-        onkeydown: (e) => { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); Chat.openContact(id); } },
-      });
+      li = contactRow(id);
       Chat.contactNodes.set(id, li);
     }
-    const unread = Math.max(0, parseInt(c.unread, 10) || 0);
-    const key = JSON.stringify([c.nickname, c.logo, c.account, unread, c.last]);
-    if (li.dataset.key !== key) {
-      li.dataset.key = key;
-      li.replaceChildren(
-        avatar(c.logo, contactName(c), 38),
-        el('div', { class: 'row-main' }, [
-          el('div', { class: 'row-top' }, [
-            el('span', { class: 'row-name', text: contactName(c) }),
-            el('time', { class: 'row-time', text: c.last ? shortTime(c.last.time) : '' }),
-          ]),
-          el('div', { class: 'row-bottom' }, [
-            el('span', { class: 'row-preview', text: previewOf(c.last) }),
-            unread > 0 ? el('span', { class: 'badge', title: unread + ' 条未读', text: unread > 99 ? '99+' : String(unread) }) : null,
-          ]),
-        ]),
-      );
-      li.classList.toggle('unread', unread > 0);
-      li.title = contactName(c) + '（' + c.account + '）';
+    const parts = contactParts.get(li);
+    const name = contactName(c);
+    const look = JSON.stringify([name, c.logo]);
+    if (parts.look !== look) {
+      parts.look = look;
+      const picture = avatar(c.logo, name, 38);
+      if (li.firstElementChild.classList.contains('avatar')) li.firstElementChild.replaceWith(picture);
+      else li.prepend(picture);
     }
+    const unread = Math.max(0, parseInt(c.unread, 10) || 0);
+    setText(parts.name, name);
+    setText(parts.time, c.last ? shortTime(c.last.time) : '');
+    setText(parts.preview, previewOf(c.last));
+    if (unread > 0) {
+      setText(parts.badge, unread > 99 ? '99+' : String(unread));
+      parts.badge.title = unread + ' 条未读';
+      if (parts.badge.parentNode !== parts.bottom) parts.bottom.append(parts.badge);
+    } else {
+      parts.badge.remove();
+    }
+    li.classList.toggle('unread', unread > 0);
+    const title = name + '（' + c.account + '）';
+    if (li.title !== title) li.title = title;
     li.classList.toggle('active', !!Chat.open && Chat.open.id === id);
     return li;
   }

@@ -242,7 +242,7 @@ def print_cpu(label, meter, polls):
     total = sum(row[3] for row in rows)
     share = total / meter.elapsed()
     print(f"\nidle CPU, {label}: {share * 100:.2f}% of one core over {meter.elapsed():.1f} s "
-          f"(goal <= {CPU_GOAL * 100:.0f}%: {verdict(share <= CPU_GOAL)})")
+          f"(goal <= {CPU_GOAL * 100:g}%: {verdict(share <= CPU_GOAL)})")
     # At rest the client does little but poll, so the cost of one poll is what the share is made of.
     per_poll = polls and 1000 / polls
     print(f"  polls traced: {polls} ({polls / meter.elapsed():.2f} per second)")
@@ -429,9 +429,9 @@ def main():
         print()
         row("summary", "measured", "goal")
         row(f"idle CPU, window shown, {shown.elapsed():.0f} s", f"{shown_share * 100:6.2f}% of one core",
-            f"<= {CPU_GOAL * 100:.0f}%", verdict(shown_share <= CPU_GOAL))
+            f"<= {CPU_GOAL * 100:g}%", verdict(shown_share <= CPU_GOAL))
         row(f"idle CPU, window hidden, {hidden.elapsed():.0f} s", f"{hidden_share * 100:6.2f}% of one core",
-            f"<= {CPU_GOAL * 100:.0f}%", verdict(hidden_share <= CPU_GOAL))
+            f"<= {CPU_GOAL * 100:g}%", verdict(hidden_share <= CPU_GOAL))
         growth_at_rest = rest_growth(rest_curve)
         if growth_at_rest is not None:
             row(f"at rest, last {rest_curve[-1][0] / 2 / 60:.0f} of {rest_curve[-1][0] / 60:.0f} minutes",

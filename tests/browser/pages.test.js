@@ -491,6 +491,65 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
     assert.match(await sync(), /ie_islogin=1/);
   });
 
+  // The lists are fetched when an answer tells of something new, or the user looks again; at rest,
+  // every fetch would wake the client's processes for nothing.
+  test('at rest the lists are fetched only when a sync answer or the window coming back asks for it', async () => {
+    await client.page.evaluate(() => {
+      const fetchAll = window.fetch;
+      window.listFetches = [];
+      window.fetch = (address, init) => {
+        const list = /\/chat\/api\/(contacts|visitors)\?/.exec(String(address));
+        if (list) window.listFetches.push(list[1]);
+        return fetchAll(address, init);
+      };
+    });
+    // Client ticks until `answers` answers have come and no refresh runs or waits to run while the
+    // window is shown; the lists fetched meanwhile.
+    const tickUntil = (answers, shown) => client.page.evaluate(([wanted, flag]) => new Promise((resolve) => {
+      window.clientCalls.length = 0;
+      window.listFetches.length = 0;
+      const timer = setInterval(() => {
+        const got = window.clientCalls.filter((c) => c[0] === 'CB_SendMessage').length;
+        if (got >= wanted && !window.Chat.refreshing && (flag === '0' || !window.Chat.newsWaiting)) {
+          clearInterval(timer);
+          resolve([...new Set(window.listFetches)].sort());
+          return;
+        }
+        window.ex_syncdata('', flag, '1', '0', '0');
+      }, 300);
+    }), [answers, shown]);
+    const message = () => service.send(A.sid, client.member, '列表随消息更新');
+    // Each row: the window's state before and while the page ticks, after `act`.
+    const cases = [
+      // Fetching on every answer wakes three processes a second more than needed.
+      { what: 'nothing new', shown: ['1', '1'], act: async () => {}, fetched: [] },
+      // Without the fetch a new message shows in the contact list only at the next slow refresh.
+      { what: 'a message', shown: ['1', '1'], act: message, fetched: ['contacts', 'visitors'] },
+      { what: 'a visitor', shown: ['1', '1'],
+        act: () => service.postForm('/dev/visitor', {}, { account: C.account, address: '203.0.113.77', place: '苏州' }),
+        fetched: ['contacts', 'visitors'] },
+      // Nobody sees the lists of a hidden window.
+      { what: 'a message, the window hidden', shown: ['0', '0'], act: message, fetched: [] },
+      // The lists the user sees again are the current ones, with what came while hidden.
+      { what: 'the window shown again', shown: ['0', '1'], act: async () => {}, fetched: ['contacts', 'visitors'] },
+    ];
+    for (const { what, shown: [before, during], act, fetched } of cases) {
+      await tickUntil(2, before); // whatever was due or new before has been fetched
+      await act();
+      assert.deepEqual(await tickUntil(3, during), fetched, what);
+    }
+  });
+
+  // A row made anew for every message leaves its old elements to the collector, message after message.
+  test('a new message changes the contact row in place', async () => {
+    const row = `#contact-list li[data-id="${A.member}"]`;
+    await client.page.evaluate((r) => { window.keptParts = [...document.querySelectorAll(`${r} .avatar, ${r} .row-preview`)]; }, row);
+    const sent = `原地更新 ${Date.now()}`;
+    await service.send(A.sid, client.member, sent);
+    await whileTicking(client.page, () => client.page.locator(`${row} .row-preview`, { hasText: sent }).waitFor());
+    assert.deepEqual(await client.page.evaluate((r) => window.keptParts.map((n) => n.isConnected && n.closest(r) !== null), row), [true, true]);
+  });
+
   test('hostile message text is shown as text and runs nothing', async () => {
     const hostile = '\'"</script><img src=x onerror=alert(1)><b>粗</b>';
     await service.send(A.sid, client.member, hostile);

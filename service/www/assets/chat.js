@@ -10,6 +10,11 @@
   const MESSAGES_PAGE = 200; // the most /chat/api/messages answers at once
   const MAX_UPLOAD_BYTES = 20 * 1024 * 1024;
   const REFRESH_MS = 1000;
+  // Inside the client every sync answer says whether something is new, and the lists are fetched
+  // then, once the window is shown; at rest they are fetched only this often, for what the answers
+  // do not tell (a contact's new name, messages the user sent from elsewhere). Each fetch wakes
+  // three processes.
+  const QUIET_REFRESH_MS = 30000;
 
   let readyResolve;
   const Chat = {
@@ -27,6 +32,7 @@
     clientShown: true, // the client's "main window shown" flag from its latest tick
     lastRefresh: 0,
     refreshing: false,
+    newsWaiting: false, // the client's sync told of something new since the last refresh
     ready: new Promise((resolve) => { readyResolve = resolve; }),
   };
   window.Chat = Chat;
@@ -116,6 +122,21 @@
     );
   };
 
+  // A text set to what it already is still replaces the node under it, and the page is laid out again.
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
+  // Puts `nodes` into `list` in order, moving only what is out of place, so focus and hover survive
+  // a refresh and a refresh that changed nothing changes no node; an empty list says `emptyText`.
+  function fillList(list, nodes, emptyText) {
+    nodes.forEach((node, i) => { if (list.children[i] !== node) list.insertBefore(node, list.children[i] || null); });
+    const empty = !nodes.length && list.firstElementChild?.classList.contains('list-empty') ? list.firstElementChild : null;
+    while (list.children.length > Math.max(nodes.length, empty ? 1 : 0)) list.lastElementChild.remove();
+    if (empty) setText(empty, emptyText);
+    else if (!nodes.length) list.append(el('li', { class: 'list-empty', text: emptyText }));
+  }
+
   // ---- contacts ------------------------------------------------------------------------------
 
   function previewOf(last) {
@@ -128,40 +149,62 @@
     return String(c.nickname || c.account || c.memberNumber);
   }
 
+  // The parts of each contact's row that change, so that a new message changes texts in place
+  // rather than making the row anew: every message would otherwise leave a row's worth of elements
+  // for the collector.
+  const contactParts = new WeakMap();
+
+  function contactRow(id) {
+    const parts = {
+      look: '', // the name and logo the avatar shows
+      name: el('span', { class: 'row-name' }),
+      time: el('time', { class: 'row-time' }),
+      preview: el('span', { class: 'row-preview' }),
+      badge: el('span', { class: 'badge' }),
+    };
+    parts.bottom = el('div', { class: 'row-bottom' }, [parts.preview]);
+    const li = el('li', {
+      class: 'row contact',
+      role: 'button',
+      tabindex: '0',
+      dataset: { id },
+      onclick: () => Chat.openContact(id),
+      onkeydown: (e) => { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); Chat.openContact(id); } },
+    }, [el('div', { class: 'row-main' }, [el('div', { class: 'row-top' }, [parts.name, parts.time]), parts.bottom])]);
+    contactParts.set(li, parts);
+    return li;
+  }
+
   function contactNode(c) {
     const id = String(c.memberNumber);
     let li = Chat.contactNodes.get(id);
     if (!li) {
-      li = el('li', {
-        class: 'row contact',
-        role: 'button',
-        tabindex: '0',
-        dataset: { id },
-        onclick: () => Chat.openContact(id),
-        onkeydown: (e) => { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); Chat.openContact(id); } },
-      });
+      li = contactRow(id);
       Chat.contactNodes.set(id, li);
     }
-    const unread = Math.max(0, parseInt(c.unread, 10) || 0);
-    const key = JSON.stringify([c.nickname, c.logo, c.account, unread, c.last]);
-    if (li.dataset.key !== key) {
-      li.dataset.key = key;
-      li.replaceChildren(
-        avatar(c.logo, contactName(c), 38),
-        el('div', { class: 'row-main' }, [
-          el('div', { class: 'row-top' }, [
-            el('span', { class: 'row-name', text: contactName(c) }),
-            el('time', { class: 'row-time', text: c.last ? shortTime(c.last.time) : '' }),
-          ]),
-          el('div', { class: 'row-bottom' }, [
-            el('span', { class: 'row-preview', text: previewOf(c.last) }),
-            unread > 0 ? el('span', { class: 'badge', title: unread + ' 条未读', text: unread > 99 ? '99+' : String(unread) }) : null,
-          ]),
-        ]),
-      );
-      li.classList.toggle('unread', unread > 0);
-      li.title = contactName(c) + '（' + c.account + '）';
+    const parts = contactParts.get(li);
+    const name = contactName(c);
+    const look = JSON.stringify([name, c.logo]);
+    if (parts.look !== look) {
+      parts.look = look;
+      const picture = avatar(c.logo, name, 38);
+      if (li.firstElementChild.classList.contains('avatar')) li.firstElementChild.replaceWith(picture);
+      else li.prepend(picture);
     }
+    const unread = Math.max(0, parseInt(c.unread, 10) || 0);
+    setText(parts.name, name);
+    setText(parts.time, c.last ? shortTime(c.last.time) : '');
+    setText(parts.preview, previewOf(c.last));
+    if (unread > 0) {
+      setText(parts.badge, unread > 99 ? '99+' : String(unread));
+      parts.badge.title = unread + ' 条未读';
+      if (parts.badge.parentNode !== parts.bottom) parts.bottom.append(parts.badge);
+    } else {
+      parts.badge.remove();
+    }
+    li.classList.toggle('unread', unread > 0);
+    const title = name + '（' + c.account + '）';
+    if (li.title !== title) li.title = title;
     li.classList.toggle('active', !!Chat.open && Chat.open.id === id);
     return li;
   }
@@ -176,14 +219,11 @@
       const hay = (contactName(c) + ' ' + c.account).toLowerCase();
       if (!filter || hay.includes(filter)) wanted.push(contactNode(c));
     }
-    // Reorder in place so focus and hover survive a refresh.
-    wanted.forEach((node, i) => { if (list.children[i] !== node) list.insertBefore(node, list.children[i] || null); });
-    while (list.children.length > wanted.length) list.lastElementChild.remove();
-    if (!wanted.length) list.append(el('li', { class: 'list-empty', text: filter ? '没有匹配的联系人' : '还没有其他联系人' }));
+    fillList(list, wanted, filter ? '没有匹配的联系人' : '还没有其他联系人');
     for (const [id, node] of Chat.contactNodes) if (!Chat.contacts.has(id)) { node.remove(); Chat.contactNodes.delete(id); }
 
     const badge = $('tab-contacts').querySelector('.count');
-    badge.textContent = unreadTotal > 0 ? (unreadTotal > 99 ? '99+' : String(unreadTotal)) : '';
+    setText(badge, unreadTotal > 0 ? (unreadTotal > 99 ? '99+' : String(unreadTotal)) : '');
     // The client titles its window itself; a browser tab shows the unread count.
     if (!Q.inClient) document.title = (unreadTotal > 0 ? '(' + unreadTotal + ') ' : '') + 'Plovex Quenta';
   };
@@ -241,11 +281,9 @@
     const list = $('visitor-list');
     if (Chat.tab === 'visitors') for (const v of Chat.visitors) Chat.seenVisitors.add(String(v.id));
     const nodes = Chat.visitors.map(visitorNode);
-    nodes.forEach((node, i) => { if (list.children[i] !== node) list.insertBefore(node, list.children[i] || null); });
-    while (list.children.length > nodes.length) list.lastElementChild.remove();
-    if (!nodes.length) list.append(el('li', { class: 'list-empty', text: '还没有访客' }));
+    fillList(list, nodes, '还没有访客');
     const fresh = Chat.visitors.filter((v) => !Chat.seenVisitors.has(String(v.id))).length;
-    $('tab-visitors').querySelector('.count').textContent = fresh > 0 ? String(fresh) : '';
+    setText($('tab-visitors').querySelector('.count'), fresh > 0 ? String(fresh) : '');
   };
 
   Chat.refreshVisitors = async function () {
@@ -480,12 +518,17 @@
 
   // ---- periodic refresh ----------------------------------------------------------------------
 
-  // Called by every client tick and by the page's own timer; runs at most once a second.
+  // Called by every client tick and by the page's own timer; runs at most once a second, and in the
+  // client at rest only every QUIET_REFRESH_MS, and not while its window is hidden. (A browser tab
+  // in the background goes on: its title shows the unread count.)
   Chat.tick = function () {
-    if (Chat.stopped || Chat.refreshing || !Chat.me) return;
+    if (Chat.stopped || Chat.refreshing || !Chat.me || (Q.inClient && !Chat.clientShown)) return;
     const now = Date.now();
-    if (now - Chat.lastRefresh < REFRESH_MS - 50) return;
+    const since = now - Chat.lastRefresh;
+    if (since < REFRESH_MS - 50) return;
+    if (Q.inClient && !Chat.newsWaiting && since < QUIET_REFRESH_MS - 50) return;
     Chat.lastRefresh = now;
+    Chat.newsWaiting = false;
     Chat.refreshing = true;
     let trouble = null;
     const failed = (e) => {

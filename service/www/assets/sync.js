@@ -19,7 +19,10 @@
 
   // The client's tick: ask the service and hand its answer back untouched; the client parses it.
   window.ex_syncdata = function (lastid, shown, active, reconnect, idle) {
+    const wasShown = Chat.clientShown;
     Chat.clientShown = String(shown) === '1';
+    // The window coming back shows the open conversation as it is now.
+    if (Chat.clientShown && !wasShown) Chat.newsWaiting = true;
     Chat.tick();
     // The client ticks faster than an answer may come; a second request would only duplicate it.
     if (syncInFlight) return;
@@ -42,6 +45,7 @@
       Q.callHost('CB_SendMessage', answer);
       const state = valueOf(answer, 'ie_islogin');
       news = valueOf(answer, 'mid') !== null || valueOf(answer, 'ie_visituser') !== null;
+      if (news) Chat.newsWaiting = true;
       if (state === '-2') Chat.sessionLost('账号已在其它终端登录');
       else if (state !== null && !(parseInt(state, 10) > 0)) Chat.sessionLost('');
       else if (state !== null) Chat.sessionBack();

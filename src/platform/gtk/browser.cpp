@@ -210,9 +210,11 @@ class WebKitBrowser final : public Browser {
       g_variant_builder_add(&values, "{sv}", name.c_str(), g_variant_new_string(text.get()));
     }
     body += ')';
+    // The view only borrows the values: a floating one handed over as it comes from the builder is
+    // never freed, and the poll calls this three times a second.
+    const GPtr<GVariant, g_variant_unref> arguments(g_variant_ref_sink(g_variant_builder_end(&values)));
     webkit_web_view_call_async_javascript_function(WebView(), body.data(), static_cast<gssize>(body.size()),
-                                                   g_variant_builder_end(&values), nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr);
+                                                   arguments.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
   void PublishExternal(const std::vector<PageCallback>& callbacks,

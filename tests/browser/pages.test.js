@@ -441,27 +441,49 @@ describe('the main page inside the client', { timeout: LIMIT_MS }, () => {
 
   test('at rest the page asks at most once a second; after a message the next tick asks', async () => {
     await sync(); // an empty answer: at rest
-    // Ticks 100 ms apart, until the page has handed over `answers` answers; the ticks between them.
-    const tickUntil = (answers) => client.page.evaluate((wanted) => new Promise((resolve) => {
+    // Ticks 100 ms apart until the page has asked `asks` times and had its answers. Counted in ticks, not in time: the
+    // ticks between two asks, and those from an answer handed over to the ask after it, which do
+    // not depend on how long the service takes to answer.
+    const tickUntil = (asks) => client.page.evaluate((wanted) => new Promise((resolve) => {
       window.clientCalls.length = 0;
-      const gaps = [];
-      let ticks = 0;
+      const realFetch = window.fetch;
+      const between = [];
+      const afterAnswer = [];
+      let asked = 0, ticks = 0, answers = 0, sinceAnswer = null;
+      window.fetch = function (input, init) {
+        if (String(input).includes('/chat/api/sync')) {
+          if (asked++ > 0) between.push(ticks);
+          if (sinceAnswer !== null) afterAnswer.push(sinceAnswer);
+          ticks = 0;
+          sinceAnswer = null;
+        }
+        return realFetch.call(this, input, init);
+      };
       const timer = setInterval(() => {
         const got = window.clientCalls.filter((c) => c[0] === 'CB_SendMessage').length;
-        if (got > gaps.length) { gaps.push(ticks); ticks = 0; }
-        if (gaps.length === wanted) { clearInterval(timer); resolve(gaps); return; }
+        if (got > answers) { answers = got; sinceAnswer = 0; }
+        // The last ask's answer is awaited too, so that none is still on its way into the next count.
+        if (asked === wanted) {
+          if (answers < asked) return;
+          clearInterval(timer);
+          window.fetch = realFetch;
+          resolve({ between, afterAnswer });
+          return;
+        }
         window.ex_syncdata('', '1', '1', '0', '0');
         ticks++;
+        if (sinceAnswer !== null) sinceAnswer++;
       }, 100);
-    }), answers);
+    }), asks);
     // Between quiet asks nearly a second passes, where every tick used to ask.
-    const gaps = await tickUntil(3);
-    assert.ok(gaps[1] >= 5 && gaps[2] >= 5, `ticks between quiet asks: ${gaps}`);
+    const rest = await tickUntil(3);
+    assert.ok(rest.between.every((ticks) => ticks >= 5), `ticks between quiet asks: ${rest.between}`);
 
     await service.send(A.sid, client.member, 'one');
     await service.send(A.sid, client.member, 'two');
     const news = await tickUntil(3);
-    assert.ok(news[1] <= 4, `ticks from a message to the next ask: ${news}`);
+    // The first ask brings the messages; the tick that hands them over asks again at once.
+    assert.ok(news.afterAnswer.length > 0 && news.afterAnswer[0] <= 1, `ticks from a message to the next ask: ${news.afterAnswer}`);
   });
 
   test('a tick while the previous request runs does not ask again', async () => {
